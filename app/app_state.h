@@ -1,0 +1,39 @@
+// Process-wide state shared by the user-interface, engine and receive threads.
+#pragma once
+
+#include "app/string_queue.h"
+#include "platform/window.h"
+#include "settings/user_profile.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct AppState {
+    Window frame = 0;
+    Window client = 0;
+    Window display = 0;
+    Window entry = 0;
+    Window structListDialog = 0;
+    Window printDialog = 0;
+    std::atomic<Window> engine{0}; // the engine's object window, once it exists
+
+    // Flags of the client; written on the user-interface thread, read by the engine.
+    std::atomic<uint32_t> busy{0};
+    std::atomic<uint32_t> startupComplete{0};
+    std::atomic<uint32_t> closing{0};
+    std::atomic<uint32_t> reviewMode{0};
+    std::atomic<uint32_t> directMode{0};
+    uint32_t pausePresses = 0;
+    int32_t entryTextHeight = 0;
+    int32_t screenWidth = 0, screenHeight = 0;
+    bool helpAvailable = false;
+
+    // Command history: appended by the engine while the client is disabled, walked by the
+    // client's recall while it is enabled, so it needs no lock.
+    StringQueue history;
+    StringQueueNode *historyCursor = nullptr;
+};
+
+extern AppState g_app;
+// The live settings record, read and written in place by all three threads.
+extern UserProfileStruct g_profile;

@@ -1,0 +1,27 @@
+// Messages of the client window (ZelvonClientWindow) and the notifications it receives.
+#pragma once
+
+#include "platform/window.h"
+
+enum ClientMsg : Msg {
+    //                                  mp1            mp2      sender
+    UM_DONE = MSG_USER + 0,          // request code   result   engine, =|  (code 0: started)
+    UM_ENABLE = MSG_USER + 2,        // 0              0        client itself, =>
+    UM_DISABLE = MSG_USER + 3,       // 0              0        client itself, =>
+    UM_RECEIVEENDED = MSG_USER + 9,  // 0              0        receive thread, =|
+    UM_PARSEERROR = MSG_USER + 31,   // 0              0        engine (forwarded), =|
+    UM_STATUS = MSG_USER + 34,       // 0              0        client, engine, =|
+    UM_FILENOTFOUND = MSG_USER + 51, // 0              0        engine alert range, =|
+    UM_OPENFAILED = MSG_USER + 52,   // request code   0        engine alert range, =|
+    UM_LINKBROKEN = MSG_USER + 53,   // request code   0        engine alert range, =|
+};
+
+// Dialog-private messages of the dialogs that make engine requests.
+enum DialogMsg : Msg {
+    UM_DLGDISABLE = MSG_USER + 4,
+    UM_DLGENABLE = MSG_USER + 5,
+};
+
+// Timer of the client: the shutdown watchdog.
+constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
+constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;

@@ -1,0 +1,8 @@
+// ENTRYWINPROC: placed in front of the command entry field's own procedure.
+#pragma once
+
+#include "platform/window.h"
+
+MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
+// The entry field's own procedure, as SubclassWindow returned it.
+extern WindowProc g_entryBaseProc;

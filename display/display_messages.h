@@ -1,0 +1,30 @@
+// Messages of the display window (ZelvonDisplayWindow) and its notifications to the owner.
+#pragma once
+
+#include "platform/window.h"
+
+enum DisplayMsg : Msg {
+    //                                   mp1                  mp2      result
+    UM_APPENDTEXT = MSG_USER + 1,     // heap string (owned)  0        1
+    UM_SETFONTSIZE = MSG_USER + 2,    // points               0        1 chosen, 0 none
+    UM_COPYMARKED = MSG_USER + 3,     // 0                    0        unused
+    UM_UNMARK = MSG_USER + 4,         // 0                    0        1
+    UM_ERASEALL = MSG_USER + 5,       // 0                    0        1
+    UM_SETREVIEW = MSG_USER + 6,      // 1 enter, 0 leave     0        1 changed
+    UM_SEARCH = MSG_USER + 7,         // pattern (upper-cased in place)  non-zero found
+    UM_SEARCHNEXT = MSG_USER + 8,     // 0                    0        non-zero found
+    UM_MARKEDSIZE = MSG_USER + 9,     // 0                    0        bytes needed
+    UM_GETMARKED = MSG_USER + 10,     // buffer size          buffer   bytes stored + 1
+    UM_APPENDBATCH = MSG_USER + 11,   // AppendBatch * (owned) 0        1
+};
+
+// Notification codes (MSG_CONTROL to the owner, control id 302), always sent.
+enum : uint32_t {
+    DN_REVIEWCHANGED = 16, // mp2: new review state
+    DN_WORDSTART = 17,
+    DN_WORDCHAR = 18, // mp2: the character
+    DN_WORDEND = 19,
+};
+
+constexpr uint32_t ID_DISPLAY = 302;
+constexpr uint32_t TID_AUTOSCROLL = 128;

@@ -1,0 +1,16 @@
+// Process-level services of the window system: start-up, event pumping, exit, signals.
+#pragma once
+
+#include <functional>
+
+// Creates the application object on the calling thread, which becomes the user-interface
+// thread. Honours QT_QPA_PLATFORM (tests set "offscreen").
+bool PlatformInitialize(int argc, char **argv);
+// SIGTERM, SIGHUP, SIGINT and the end of the desktop session end the user-interface loop.
+void InstallShutdownSignals();
+// Serves the user-interface thread's events for about `ms` milliseconds.
+void ProcessEvents(int ms);
+// Serves events until `done` returns true or `timeoutMs` passed; returns done().
+bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs);
+// Ends the process at once with `code`, without running destructors.
+[[noreturn]] void ExitProcessNow(int code);

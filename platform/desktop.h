@@ -1,0 +1,35 @@
+// Message boxes, alarms and tones, clipboard and help: the desktop services Part code uses.
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum class BoxIcon { None, Warning, Information };
+// A message box with a single Cancel button, modal to `owner` (0: no owner).
+void ShowMessageBox(Window owner, std::string_view caption, std::string_view text, BoxIcon icon);
+
+enum class Alarm { Note, Warning, Error };
+void SoundAlarm(Alarm a);
+void SoundTone(uint32_t frequencyHz, uint32_t durationMs);
+
+// Tests record alarms, tones and message boxes instead of ringing the bell or blocking.
+struct DesktopRecorder {
+    std::function<void(Alarm)> alarm;
+    std::function<void(uint32_t hz, uint32_t ms)> tone;
+    std::function<void(std::string_view caption, std::string_view text, BoxIcon)> box;
+};
+void SetDesktopRecorder(DesktopRecorder r); // empty members restore the real behaviour
+
+bool SetClipboardText(std::string_view text);
+std::string ClipboardText();
+
+// Help: an HTML file shown in a help window, opened at a panel's anchor ("panel-372").
+bool HelpLoad(const std::string &path);
+bool HelpShowPanel(uint32_t panel);
+std::string EnvironmentValue(const char *name);
+bool FileExists(const std::string &path);
+std::string InstalledDataDir();

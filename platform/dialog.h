@@ -1,0 +1,40 @@
+// Dialogs built from templates, and the operations on their controls.
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <string_view>
+
+// A dialog procedure is a window procedure: it receives MSG_INITDIALOG, MSG_COMMAND for push
+// buttons (mp1 = button id) and MSG_CONTROL for notifications; other messages and what it
+// passes on go to DefaultDialogProc. Command 2 (Cancel) and the close button dismiss with 2
+// when they reach DefaultDialogProc.
+MsgResult DefaultDialogProc(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2);
+
+// Runs a modal dialog in a nested loop (cross-thread sends are served meanwhile) and
+// returns the value given to DismissDialog, or 0 when the template is missing.
+uint32_t RunDialog(Window owner, uint32_t templateId, WindowProc proc, MsgParam createParam);
+// Builds a modeless dialog, hidden; shown with ShowWindow.
+Window LoadDialog(Window owner, uint32_t templateId, WindowProc proc, MsgParam createParam);
+void DismissDialog(Window dlg, uint32_t result);
+
+Window DialogItem(Window dlg, uint32_t id); // the control's own handle
+void SetItemText(Window dlg, uint32_t id, std::string_view text);
+size_t GetItemText(Window dlg, uint32_t id, char *buf, size_t size);
+void SetItemTextLimit(Window dlg, uint32_t id, uint32_t limit);
+void EnableItem(Window dlg, uint32_t id, bool enable);
+bool IsItemEnabled(Window dlg, uint32_t id);
+void SetItemCheck(Window dlg, uint32_t id, bool on);
+bool ItemChecked(Window dlg, uint32_t id);
+void SetItemFocus(Window dlg, uint32_t id);
+
+// List boxes and the lists of combo boxes.
+void ListClear(Window dlg, uint32_t id);
+int32_t ListAppend(Window dlg, uint32_t id, std::string_view text); // index of the new item
+void ListSelect(Window dlg, uint32_t id, int32_t index);            // -1: no selection
+int32_t ListSelection(Window dlg, uint32_t id);                     // -1: none
+int32_t ListCount(Window dlg, uint32_t id);
+size_t ListItemText(Window dlg, uint32_t id, int32_t index, char *buf, size_t size);
+// Sends a push-button press to the dialog as a user would (for tests and keyboard).
+void PressItem(Window dlg, uint32_t id);

@@ -1,0 +1,20 @@
+// The keyed store of byte values kept in a profile file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct ProfileFile;
+using ProfileHandle = std::unique_ptr<ProfileFile, void (*)(ProfileFile *)>;
+
+// Opens (and on the first write creates) the profile; null when it cannot be used at all.
+ProfileHandle ProfileOpen(const std::string &path);
+// Size of the value under app/key; false when there is no value of the byte-value kind.
+bool ProfileQuerySize(ProfileFile *p, const char *app, const char *key, uint32_t *size);
+// Copies at most `max` bytes of the value; returns the bytes copied.
+uint32_t ProfileRead(ProfileFile *p, const char *app, const char *key, void *buf, uint32_t max);
+// Writes the value and commits the file atomically; false when it could not be written.
+bool ProfileWrite(ProfileFile *p, const char *app, const char *key, const void *data,
+                  uint32_t size);

@@ -1,0 +1,50 @@
+// Threads with a chosen stack size, event semaphores and the recursive mutex.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// A joinable thread whose stack size the caller chooses. Joined (or detached) on destruction.
+class Thread {
+  public:
+    Thread() = default;
+    Thread(size_t stackBytes, std::function<void()> body);
+    Thread(Thread &&) noexcept;
+    Thread &operator=(Thread &&) noexcept;
+    ~Thread();
+    bool running() const; // started and not yet finished
+    bool valid() const { return impl_ != nullptr; }
+    // Waits at most `limit`; true when the thread has ended.
+    bool join(std::chrono::milliseconds limit);
+    void join();
+    void detach();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Lowers the calling thread's scheduling priority by `steps` (nice +steps).
+void LowerThreadPriority(int steps);
+void SleepMs(unsigned ms);
+
+// An event semaphore: posted stays posted until reset; waiters wake on post.
+class EventSem {
+  public:
+    void post();
+    void reset();
+    bool wait(std::chrono::milliseconds limit); // true when posted
+    void wait();
+    bool posted() const;
+
+  private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool posted_ = false;
+};
+
+using RecursiveMutex = std::recursive_mutex;

@@ -1,0 +1,130 @@
+// Window system seam: handles, classes, messages, post and send across threads, timers.
+// Part code talks to windows only through this header; the Qt side lives in qt_*.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+using Window = uint32_t; // small integer handle; 0 is "no window"
+using Msg = uint32_t;
+using MsgParam = uintptr_t;
+using MsgResult = uintptr_t;
+using WindowProc = MsgResult (*)(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
+
+// Window-system messages. Custom messages start at MSG_USER and are private to a window class.
+enum : Msg {
+    MSG_NULL = 0,
+    MSG_CREATE = 1,          // mp1: creation parameter
+    MSG_DESTROY = 2,         //
+    MSG_SIZE = 3,            // mp1: new width, mp2: new height (pixels)
+    MSG_PAINT = 4,           // mp1: PaintContext * (see paint.h)
+    MSG_KEY = 5,             // mp1: KeyFlags, mp2: MakeKeyCode(vk, ch) (see keys.h)
+    MSG_BUTTON1DOWN = 6,     // mp1: x, mp2: y (signed, lower-left origin, y up)
+    MSG_BUTTON1UP = 7,       // as above
+    MSG_BUTTON2DOWN = 8,     // as above
+    MSG_MOUSEMOVE = 9,       // as above
+    MSG_TIMER = 10,          // mp1: timer id
+    MSG_COMMAND = 11,        // mp1: command id, mp2: CommandSource
+    MSG_CONTROL = 12,        // mp1: MakeControlParam(id, code), mp2: notification value
+    MSG_CLOSE = 13,          //
+    MSG_SAVEAPPLICATION = 14, //
+    MSG_QUIT = 15,           // ends the message loop of the target's thread; never reaches a procedure
+    MSG_INITDIALOG = 16,     // mp2: creation parameter of the dialog
+    MSG_ERASEBACKGROUND = 17,
+    MSG_USER = 4096,
+};
+
+enum CommandSource : MsgParam { CMDSRC_MENU = 1, CMDSRC_ACCELERATOR = 2, CMDSRC_PUSHBUTTON = 3 };
+
+// Control notification codes sent by dialog controls (MSG_CONTROL, high 16 bits of mp1).
+enum : uint32_t {
+    CN_CLICKED = 1, // check box, radio button
+    CN_CHANGED = 2, // entry field text changed
+    CN_SELECT = 3,  // list or combo selection changed
+    CN_ENTER = 4,   // list item activated (double click or Enter)
+};
+
+constexpr MsgParam MakeControlParam(uint32_t id, uint32_t code) {
+    return (MsgParam(code & 0xFFFF) << 16) | (id & 0xFFFF);
+}
+constexpr uint32_t ControlId(MsgParam mp1) { return uint32_t(mp1 & 0xFFFF); }
+constexpr uint32_t ControlCode(MsgParam mp1) { return uint32_t((mp1 >> 16) & 0xFFFF); }
+
+// Pointer messages carry signed coordinates in pointer-sized parameters.
+constexpr MsgParam FromInt(intptr_t v) { return MsgParam(v); }
+constexpr intptr_t ToInt(MsgParam v) { return intptr_t(v); }
+
+struct Rect {
+    int32_t left = 0, bottom = 0, right = 0, top = 0; // lower-left origin, y grows upward
+};
+
+// Registers a class; false if the name is taken. Every class has one pointer-sized window word.
+bool RegisterWindowClass(std::string_view name, WindowProc proc);
+
+// Creates a child window of class `cls` on the calling (user-interface) thread, or, with
+// parent 0 on any other thread, an invisible object window served by that thread's queue.
+// The procedure receives MSG_CREATE (mp1 = createParam) before this returns.
+Window CreateWindow(std::string_view cls, Window parent, Window owner, uint32_t id,
+                    MsgParam createParam);
+// An object window served by the calling thread's message queue (see CreateMessageQueue).
+Window CreateObjectWindow(std::string_view cls, MsgParam createParam);
+// Destroys a window; a request from another thread is carried out on the owning thread.
+void DestroyWindow(Window w);
+bool IsWindow(Window w);
+
+uintptr_t GetWindowWord(Window w);
+void SetWindowWord(Window w, uintptr_t value);
+uint32_t WindowId(Window w);
+Window WindowParent(Window w);
+Window WindowOwner(Window w);
+
+// Posting never waits. Sending calls the procedure directly on the same thread, and on
+// another thread blocks until that thread's procedure returned. The user-interface thread
+// must never send to a window of the engine thread.
+bool PostMsg(Window w, Msg msg, MsgParam mp1 = 0, MsgParam mp2 = 0);
+MsgResult SendMsg(Window w, Msg msg, MsgParam mp1 = 0, MsgParam mp2 = 0);
+// The handling a message gets when the class procedure passes it on.
+MsgResult DefaultProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
+
+// Places `proc` in front of the window's procedure and returns the one it replaced;
+// CallProc lets the new procedure pass messages on to it.
+WindowProc SubclassWindow(Window w, WindowProc proc);
+MsgResult CallProc(WindowProc proc, Window w, Msg msg, MsgParam mp1, MsgParam mp2);
+
+// Message queues of threads other than the user-interface thread.
+bool CreateMessageQueue();  // for the calling thread
+void DestroyMessageQueue(); // for the calling thread; windows left on it become stale
+// Serves the calling thread's queue (or the user-interface loop) until MSG_QUIT arrives.
+void RunMessageLoop();
+bool IsUiThread();
+
+// Timers of a window; ticks arrive as MSG_TIMER on the window's own thread.
+bool StartTimer(Window w, uint32_t id, uint32_t periodMs);
+void StopTimer(Window w, uint32_t id);
+
+void ShowWindow(Window w, bool show);
+void EnableWindow(Window w, bool enable);
+bool IsWindowEnabled(Window w);
+void SetFocus(Window w);
+Window FocusWindow();
+// Position and size relative to the parent, lower-left origin.
+void SetWindowRect(Window w, int32_t x, int32_t y, int32_t width, int32_t height);
+Rect WindowRect(Window w); // left/bottom 0, right = width, top = height
+void InvalidateRect(Window w, const Rect *r); // null: the whole window
+// Moves the window's contents up by dy pixels (down for negative dy) and invalidates
+// what the move uncovered.
+void ScrollWindow(Window w, int32_t dy);
+// Marks a window as painting every pixel itself, so scrolling is a blit.
+void SetOpaquePaint(Window w, bool opaque);
+bool CapturePointer(Window w, bool capture);
+
+// Text of a frame (its title), an entry field or a control.
+void SetWindowText(Window w, std::string_view text);
+// Copies at most size - 1 bytes and a terminating zero; returns the bytes copied.
+size_t GetWindowText(Window w, char *buf, size_t size);
+void SetTextLimit(Window w, uint32_t limit);
+
+// The single-line entry field control.
+Window CreateEntryField(Window parent, uint32_t id, uint32_t textLimit);
+// Height of one text line in the entry field's font (pixels).
+int32_t EntryFieldTextHeight(Window entry);

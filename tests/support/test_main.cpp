@@ -1,0 +1,18 @@
+// Test entry: the user-interface thread is the test's main thread, on the offscreen platform.
+#include "platform/application.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!listing) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        PlatformInitialize(argc, argv);
+    }
+    return RUN_ALL_TESTS();
+}
