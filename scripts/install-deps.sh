@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building Zelvon, its demo and all of its tests need.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+    # REXX macros
+    libregina3-dev regina-rexx
+    # end-to-end tests: a virtual X server, a window manager, input and screenshots
+    python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core
+    # print tests run a private CUPS daemon
+    cups cups-client cups-bsd
+    # fuzz targets (libFuzzer)
+    clang
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    # dpkg -s alone also succeeds for packages that were removed but not purged.
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: all ${#packages[@]} packages already installed"
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
