@@ -6,3 +6,5 @@
 MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
 // The entry field's own procedure, as SubclassWindow returned it.
 extern WindowProc g_entryBaseProc;
+// The byte a key message writes to the link in direct mode, or -1 for none.
+int DirectModeByte(MsgParam mp1, MsgParam mp2);

@@ -1,0 +1,149 @@
+// The client window's keyboard: control shortcuts, line sending, review keys, F-key programs
+// and the recall of earlier command lines.
+#include "app/client_keys.h"
+
+#include "app/app_state.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "display/display_messages.h"
+#include "platform/keys.h"
+
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+// The control strings keys send. They live for the whole process because the engine reads
+// them after the post.
+static const char kCtrlA[] = "\x01";
+static const char kBreak[] = "\x03";
+static const char kXon[] = "\x11";
+static const char kXoff[] = "\x13";
+
+static constexpr uint32_t kFunctionKeysPerPage = 12;
+
+// The client makes itself inert before every request; UM_DONE re-enables it.
+static void post_request(Window client, Msg request, MsgParam arg) {
+    SendMsg(client, UM_DISABLE);
+    PostMsg(g_app.engine.load(), request, client, arg);
+}
+
+static void send_fixed(Window client, const char *text) {
+    post_request(client, UM_SENDLINE, reinterpret_cast<MsgParam>(text));
+}
+
+static MsgParam plain_key(uint32_t vk) {
+    return MakeKeyCode(vk, 0);
+}
+
+static void on_shortcut(Window client, uint32_t ch) {
+    switch (std::toupper(static_cast<unsigned char>(ch & 0xFF))) {
+    case 'A': send_fixed(client, kCtrlA); break;
+    case 'C': SendMsg(client, MSG_KEY, KF_VIRTUALKEY, plain_key(VK_BREAK)); break;
+    case 'S': send_fixed(client, kXoff); break;
+    case 'Q': send_fixed(client, kXon); break;
+    case 'F': post_request(client, UM_SEARCHAGAIN, 0); break;
+    default: break;
+    }
+}
+
+static void on_break(Window client) {
+    // Leave review first, so the break-in message is seen as it arrives.
+    if (g_app.reviewMode.load())
+        SendMsg(g_app.display, UM_SETREVIEW, 0);
+    send_fixed(client, kBreak);
+}
+
+static void on_pause(Window client) {
+    ++g_app.pausePresses;
+    send_fixed(client, (g_app.pausePresses & 1) ? kXoff : kXon);
+}
+
+static void on_enter(Window client) {
+    post_request(client, UM_SENDLINE, 0);
+    if (g_app.reviewMode.load())
+        SendMsg(g_app.display, MSG_KEY, KF_VIRTUALKEY, plain_key(VK_ESC));
+}
+
+static void on_tab() {
+    SetFocus(g_app.entry);
+    g_app.historyCursor = nullptr;
+}
+
+static void on_esc(MsgParam mp1, MsgParam mp2) {
+    if (g_app.reviewMode.load()) {
+        SendMsg(g_app.display, MSG_KEY, mp1, mp2);
+        return;
+    }
+    SetWindowText(g_app.entry, "");
+    SetFocus(g_app.entry);
+    g_app.historyCursor = nullptr;
+}
+
+static void on_up_down(uint32_t vk, MsgParam mp1, MsgParam mp2) {
+    bool review = g_app.reviewMode.load() != 0;
+    if (!review && !(mp1 & KF_SHIFT)) {
+        HistoryRecall(vk == VK_UP);
+        return;
+    }
+    if (!review)
+        SendMsg(g_app.display, UM_SETREVIEW, 1);
+    SendMsg(g_app.display, MSG_KEY, mp1, mp2);
+}
+
+static void on_function_key(Window client, uint32_t vk, MsgParam mp1) {
+    uint32_t index = vk - VK_F1;
+    // One page per shift key; Shift wins over Ctrl, Ctrl over Alt.
+    if (mp1 & KF_SHIFT)
+        index += kFunctionKeysPerPage;
+    else if (mp1 & KF_CTRL)
+        index += 2 * kFunctionKeysPerPage;
+    else if (mp1 & KF_ALT)
+        index += 3 * kFunctionKeysPerPage;
+    const FunctionKeyEntry &key = g_profile.functionKeys[index];
+    SetWindowText(g_app.entry, std::string_view(key.text, strnlen(key.text, sizeof key.text)));
+    if (key.submitWithEnter)
+        PostMsg(client, MSG_KEY, KF_VIRTUALKEY, plain_key(VK_ENTER));
+}
+
+static void on_virtual_key(Window client, uint32_t vk, MsgParam mp1, MsgParam mp2) {
+    switch (vk) {
+    case VK_BREAK: on_break(client); break;
+    case VK_PAUSE: on_pause(client); break;
+    case VK_ENTER:
+    case VK_NEWLINE: on_enter(client); break;
+    case VK_TAB: on_tab(); break;
+    case VK_ESC: on_esc(mp1, mp2); break;
+    case VK_UP:
+    case VK_DOWN: on_up_down(vk, mp1, mp2); break;
+    case VK_PAGEUP:
+    case VK_PAGEDOWN: SendMsg(g_app.display, MSG_KEY, mp1, mp2); break;
+    default:
+        if (vk >= VK_F1 && vk <= VK_F12)
+            on_function_key(client, vk, mp1);
+        break;
+    }
+}
+
+MsgResult ClientOnKey(Window client, MsgParam mp1, MsgParam mp2) {
+    bool release = (mp1 & KF_KEYUP) != 0;
+    // Releases carry the same character as their press; acting on both would send twice.
+    if (!release && (mp1 & (KF_CHAR | KF_CTRL)))
+        on_shortcut(client, KeyChar(mp2));
+    if (!(mp1 & KF_VIRTUALKEY) || release)
+        return 1;
+    on_virtual_key(client, KeyVk(mp2), mp1, mp2);
+    return DefaultProc(client, MSG_KEY, mp1, mp2);
+}
+
+void HistoryRecall(bool up) {
+    const StringQueue &history = g_app.history;
+    if (!history.head)
+        return;
+    StringQueueNode *cursor = g_app.historyCursor;
+    if (up)
+        cursor = (cursor && cursor->prev) ? cursor->prev : history.tail;
+    else
+        cursor = (cursor && cursor->next) ? cursor->next : history.head;
+    g_app.historyCursor = cursor;
+    SetWindowText(g_app.entry, cursor->text);
+}

@@ -1,0 +1,80 @@
+// ENTRYWINPROC: word-sized cursor steps in the command entry field, and direct mode, where
+// every key press goes to the debugger as one byte.
+#include "app/entry_field.h"
+
+#include "app/app_state.h"
+#include "link/link_control.h"
+#include "platform/keys.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+WindowProc g_entryBaseProc = nullptr;
+
+// Ctrl+Left/Right move this many characters instead of a word.
+static constexpr int kCursorStep = 5;
+
+// The letters whose Ctrl combination the debugger understands as a control byte.
+static bool is_control_letter(int upper) {
+    return upper > 0 && std::strchr("ACDGHIJMQSZ", upper) != nullptr;
+}
+
+static int virtual_key_byte(uint32_t vk) {
+    switch (vk) {
+    case VK_ENTER:
+    case VK_NEWLINE: return 0x0D;
+    case VK_BACKSPACE: return 0x08;
+    case VK_TAB: return 0x09;
+    case VK_ESC: return 0x1B;
+    case VK_SPACE: return 0x20;
+    case VK_BREAK: return 0x03;
+    default: return -1;
+    }
+}
+
+int DirectModeByte(MsgParam mp1, MsgParam mp2) {
+    if (mp1 & KF_KEYUP)
+        return -1;
+    // A named key decides alone, so Space (a key and a character) gives one byte.
+    if (mp1 & KF_VIRTUALKEY)
+        return virtual_key_byte(KeyVk(mp2));
+    uint32_t low = KeyChar(mp2) & 0xFF;
+    if ((mp1 & KF_CTRL) && low != 0) {
+        int upper = std::toupper(static_cast<int>(low));
+        return is_control_letter(upper) ? upper - 0x40 : -1;
+    }
+    if ((mp1 & KF_CHAR) && !(mp1 & (KF_CTRL | KF_ALT)))
+        return static_cast<int>(low);
+    return -1;
+}
+
+static bool is_ctrl_arrow(MsgParam mp1, uint32_t vk) {
+    return (mp1 & KF_VIRTUALKEY) && (mp1 & KF_CTRL) && !(mp1 & KF_KEYUP) &&
+           (vk == VK_LEFT || vk == VK_RIGHT);
+}
+
+static MsgResult on_key(Window w, MsgParam mp1, MsgParam mp2) {
+    uint32_t vk = KeyVk(mp2);
+    if (is_ctrl_arrow(mp1, vk)) {
+        for (int i = 0; i < kCursorStep; ++i)
+            CallProc(g_entryBaseProc, w, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(vk, 0));
+        return 1;
+    }
+    if (!g_app.directMode.load())
+        return CallProc(g_entryBaseProc, w, MSG_KEY, mp1, mp2);
+    // Direct mode consumes every key; the write's result is not examined.
+    int byte = DirectModeByte(mp1, mp2);
+    if (byte >= 0) {
+        uint8_t b = static_cast<uint8_t>(byte);
+        LinkSend(&b, 1);
+    }
+    return 1;
+}
+
+MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    switch (msg) {
+    case MSG_KEY: return on_key(w, mp1, mp2);
+    default: return CallProc(g_entryBaseProc, w, msg, mp1, mp2);
+    }
+}
