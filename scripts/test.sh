@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test: all labels in ./build, then the unit and integration
+# labels again in a sanitizer build.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+
+bash scripts/install-deps.sh
+bash scripts/build.sh "$root/build"
+bash scripts/build.sh "$root/build-sanitize" -DZELVON_SANITIZE=ON
+
+# The print tests need a real CUPS daemon of their own with a file-backed queue. Nothing
+# carries the print label yet; whoever adds the first print test fills this in, so a print
+# test can never run (or pass) against a missing or system-wide spooler.
+start_print_server() {
+    echo "test.sh: tests labelled 'print' exist, but no private cupsd is set up here" >&2
+    return 1
+}
+
+if ctest --test-dir "$root/build" -N -L '^print$' | grep -q 'Total Tests: [1-9]'; then
+    start_print_server
+fi
+
+status=0
+# e2e tests start their own Xvfb per test, so no DISPLAY is needed here.
+ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j"$jobs" || status=1
+ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"$jobs" \
+    -L 'unit|integration' || status=1
+
+if [ "$status" -ne 0 ]; then
+    echo "test.sh: some tests failed" >&2
+fi
+exit "$status"
