@@ -1,0 +1,112 @@
+// UM_OPENLINK, the shutdown close, the line programming and the capture-mode switch.
+#include "link/link_control.h"
+
+#include "app/app_state.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "link/link_state.h"
+#include "link/receive_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+constexpr auto kReceiveEndLimit = 12000ms;
+
+// The engine and the receive thread (at the end of a dump) both rewrite the saved control
+// block; the last writer wins, but neither sees a half-written block.
+static std::mutex g_dcbLock;
+
+static uint16_t hundredths(int32_t value) {
+    return uint16_t(std::clamp<int32_t>(value, 0, 65535));
+}
+
+// Closes the handle, which ends a read the receive thread is blocked in, and waits for it.
+static void end_receive_thread(bool bounded) {
+    auto start = std::chrono::steady_clock::now();
+    g_link.stopFlag = 1;
+    LinkHandle h = g_link.handle.exchange(0);
+    if (h)
+        LinkClose(h);
+    bool ended =
+        bounded ? g_link.receiveEnded.wait(kReceiveEndLimit) : (g_link.receiveEnded.wait(), true);
+    // A thread that did not signal in time is forgotten; a new one replaces it.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        kReceiveEndLimit - (std::chrono::steady_clock::now() - start));
+    if (!bounded)
+        g_link.receiveThread.join();
+    else if (!ended || !g_link.receiveThread.join(std::max(left, 0ms)))
+        g_link.receiveThread.detach();
+    g_link.receiveThread = Thread();
+}
+
+void HandleOpenLink(Window requester) {
+    if (g_link.receiveThread.valid()) {
+        end_receive_thread(true);
+        g_link.stopFlag = 0;
+        g_link.receiveEnded.reset();
+    }
+    char name[sizeof g_profile.portName + 1];
+    std::memcpy(name, g_profile.portName, sizeof g_profile.portName);
+    name[sizeof g_profile.portName] = 0; // a stored name may lack its terminator
+    LinkKind kind = LINK_FILE;
+    LinkHandle h = LinkOpen(name, &kind);
+    if (!h) {
+        PostMsg(g_app.engine, UM_OPENFAILED, UM_OPENLINK, 0);
+        PostMsg(requester, UM_DONE, UM_OPENLINK, 0);
+        return;
+    }
+    g_link.handle = h;
+    g_link.kind = kind;
+    if (kind == LINK_SERIAL)
+        ConfigureLine();
+    g_link.receiveThread = Thread(RECEIVE_STACK_SIZE, ReceiveThread);
+    PostMsg(requester, UM_DONE, UM_OPENLINK, 1);
+}
+
+void CloseLinkForShutdown() {
+    if (g_link.receiveThread.valid()) {
+        end_receive_thread(false);
+        return;
+    }
+    if (LinkHandle h = g_link.handle.exchange(0))
+        LinkClose(h);
+}
+
+void ConfigureLine() {
+    LinkHandle h = g_link.handle;
+    {
+        std::lock_guard lock(g_dcbLock);
+        DeviceControlBlock &d = g_link.dcb;
+        SerialGetControlBlock(h, &d);
+        d.writeTimeout = 100;
+        d.readTimeout = hundredths(g_profile.comTimeout);
+        d.handshakeFlags = uint8_t((d.handshakeFlags & 0x84) | 0x01);
+        d.flowFlags = uint8_t((d.flowFlags & 0x20) | 0x40);
+        d.timeoutFlags = uint8_t((d.timeoutFlags & ~0x07) | 0x02);
+        SerialSetControlBlock(h, d);
+    }
+    SerialSetBitRate(h, uint32_t(g_profile.baudRate));
+    SerialSetLineControl(h, uint8_t(g_profile.dataBits), uint8_t(g_profile.parity),
+                         uint8_t(g_profile.stopBits));
+    SerialSetModemLines(h, 0x03, 0xFF);
+}
+
+uint32_t SetCaptureMode(uint32_t mode) {
+    g_link.captureMode = mode;
+    int32_t timeout = mode == CAPTURE_NONE ? g_profile.comTimeout : g_profile.comSpecialTimeout;
+    if (g_link.kind == LINK_SERIAL) {
+        std::lock_guard lock(g_dcbLock);
+        g_link.dcb.readTimeout = hundredths(timeout);
+        SerialSetControlBlock(g_link.handle, g_link.dcb);
+    }
+    return 1;
+}
+
+bool LinkSend(const void *data, size_t n) {
+    LinkHandle h = g_link.handle;
+    return h != 0 && LinkWrite(h, data, n);
+}

@@ -1,0 +1,143 @@
+// ReceiveThread: reads the link and hands each chunk to the display, a macro or a dump.
+#include "link/receive_thread.h"
+
+#include "app/app_state.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "app/string_queue.h"
+#include "app/text_trim.h"
+#include "display/append_batch.h"
+#include "display/display_messages.h"
+#include "link/link_control.h"
+#include "link/link_state.h"
+#include "output/log_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+constexpr size_t kAccumulatorSize = 400;
+
+// The line a macro has begun to receive; it survives between reads.
+struct Accumulator {
+    char text[kAccumulatorSize] = {};
+    size_t pos = 0;
+};
+
+size_t StripNulCr(const char *in, size_t n, char *out) {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (in[i] != '\0' && in[i] != '\r')
+            out[kept++] = in[i];
+    out[kept] = 0;
+    return kept;
+}
+
+// Lines longer than the accumulator holds are cut; the rest of such a line is dropped.
+static void accumulate(Accumulator &acc, const char *piece, size_t len) {
+    size_t room = kAccumulatorSize - 1 - acc.pos;
+    size_t take = std::min(len, room);
+    std::memcpy(acc.text + acc.pos, piece, take);
+    acc.pos += take;
+    acc.text[acc.pos] = 0;
+}
+
+static char *heap_copy(const char *text, size_t len) {
+    char *p = static_cast<char *>(std::malloc(len + 1));
+    std::memcpy(p, text, len);
+    p[len] = 0;
+    return p;
+}
+
+// All pieces of one read travel in one post: a flood of short lines then costs the display
+// one message per read instead of one per line, and painting keeps up.
+static void route_to_display(const char *chunk, size_t n) {
+    auto *batch = new AppendBatch;
+    size_t start = 0;
+    while (start < n) {
+        const char *lf = static_cast<const char *>(std::memchr(chunk + start, '\n', n - start));
+        size_t end = lf ? size_t(lf - chunk) + 1 : n;
+        LogWrite(chunk + start, end - start);
+        batch->pieces.push_back(heap_copy(chunk + start, end - start));
+        start = end;
+    }
+    if (batch->pieces.empty() || !PostMsg(g_app.display, UM_APPENDBATCH, MsgParam(batch), 0)) {
+        for (char *p : batch->pieces)
+            std::free(p);
+        delete batch;
+    }
+}
+
+static void route_to_macro(Accumulator &acc, char *chunk, size_t n) {
+    size_t start = 0;
+    while (start < n) {
+        char *lf = static_cast<char *>(std::memchr(chunk + start, '\n', n - start));
+        if (!lf) {
+            accumulate(acc, chunk + start, n - start);
+            break;
+        }
+        *lf = 0;
+        // Only this read's piece is trimmed: blanks that came with earlier pieces stay.
+        TrimRight(chunk + start);
+        accumulate(acc, chunk + start, std::strlen(chunk + start));
+        StringQueueAppend(&g_link.captureQueue, StringQueueNewNode(acc.text));
+        g_link.lineAvailable.post();
+        acc.pos = 0;
+        acc.text[0] = 0;
+        start = size_t(lf - chunk) + 1;
+    }
+    // The reply has begun once the read after the one that carried the echo completes.
+    if (g_link.macroReadCount.fetch_add(1) + 1 == 2)
+        g_link.replyArrived.post();
+}
+
+// The last byte of the capture text stays zero for the formatter; excess text is dropped.
+static void route_to_dump(const char *chunk, size_t n) {
+    uint32_t fill = g_link.captureFill;
+    if (g_link.captureText && fill < CAPTURE_TEXT_SIZE - 1) {
+        size_t take = std::min<size_t>(n, CAPTURE_TEXT_SIZE - 1 - fill);
+        std::memcpy(g_link.captureText + fill, chunk, take);
+        fill += uint32_t(take);
+        g_link.captureText[fill] = 0;
+        g_link.captureFill = fill;
+    }
+    if (fill != 0 && n == 0) {
+        SetCaptureMode(CAPTURE_NONE);
+        PostMsg(g_app.engine, UM_FORMATDUMP, g_app.client, 0);
+    }
+}
+
+static size_t read_length() {
+    return size_t(std::clamp<int32_t>(g_profile.bufferLength, 1, int32_t(MAX_READ_LENGTH)));
+}
+
+void ReceiveThread() {
+    CreateMessageQueue();
+    // The handle is taken once: a thread that was given up on at a reopen must not read the
+    // new link's bytes.
+    const LinkHandle link = g_link.handle;
+    auto raw = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
+    auto clean = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
+    Accumulator acc;
+    for (;;) {
+        long got = LinkRead(link, raw.get(), read_length());
+        if (got < 0 || g_link.stopFlag)
+            break;
+        raw[size_t(got)] = 0;
+        size_t n = StripNulCr(raw.get(), size_t(got), clean.get());
+        switch (g_link.captureMode.load()) {
+        case CAPTURE_NONE:
+            route_to_display(clean.get(), n);
+            acc.pos = 0;
+            acc.text[0] = 0;
+            break;
+        case CAPTURE_MACRO: route_to_macro(acc, clean.get(), n); break;
+        case CAPTURE_DUMP: route_to_dump(clean.get(), n); break;
+        default: break;
+        }
+    }
+    PostMsg(g_app.client, UM_RECEIVEENDED, 0, 0);
+    DestroyMessageQueue();
+    g_link.receiveEnded.post();
+}

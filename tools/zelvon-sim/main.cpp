@@ -1,0 +1,537 @@
+// zelvon-sim: a simulated kernel debugger on a pseudo-terminal, a Unix socket or a TCP port.
+//
+// It prints a prompt, echoes what it receives and runs a line at carriage return:
+//   db ADDR [lLEN]  hex dump of the built-in memory image (ADDR: SEL:OFF, %LINEAR or OFF)
+//   r               registers
+//   flood N         N numbered lines, as fast as the link takes them
+//   help            the commands
+// Ctrl-C breaks in, XOFF/XON pause and resume output. Memory is mapped at linear
+// 00001000-00040fff and fff00000-fff0ffff; the first 256 bytes at 00001000 hold text, every
+// other byte at linear address a is (a ^ (a >> 8)) & 0xff.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile sig_atomic_t g_stop = 0;
+
+struct Options {
+    enum { None, Pty, Socket, Tcp } mode = None;
+    std::string socketPath;
+    int tcpPort = -1;
+    std::string prompt = "##";
+    int slowMs = 0;
+    std::string recordPath;
+};
+
+Options g_opt;
+int g_record = -1;
+
+constexpr size_t kMaxLine = 512;
+constexpr uint32_t kDefaultDumpLength = 0x80;
+constexpr uint32_t kMaxDumpLength = 0x100000;
+constexpr uint64_t kMaxFlood = 100000000;
+constexpr size_t kFloodBatchBytes = 64 * 1024;
+
+const char kMemoryText[] = "Zelvon simulated kernel memory. The quick brown fox jumps over the "
+                           "lazy dog; 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ. ";
+
+bool mapped(uint32_t a) {
+    return (a >= 0x00001000u && a < 0x00041000u) || (a >= 0xfff00000u && a < 0xfff10000u);
+}
+
+uint8_t byteAt(uint32_t a) {
+    if (a >= 0x1000u && a < 0x1100u)
+        return uint8_t(kMemoryText[(a - 0x1000u) % (sizeof kMemoryText - 1)]);
+    return uint8_t((a ^ (a >> 8)) & 0xffu);
+}
+
+std::string format(const char *fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return std::string(buf, size_t(std::max(0, std::min(n, int(sizeof buf) - 1))));
+}
+
+bool parseHex(const std::string &s, uint32_t *value) {
+    if (s.empty() || s.size() > 8)
+        return false;
+    char *end = nullptr;
+    unsigned long v = std::strtoul(s.c_str(), &end, 16);
+    if (*end)
+        return false;
+    *value = uint32_t(v);
+    return true;
+}
+
+// One served connection: what came in, what waits to go out, and the flood still owed.
+class Session {
+  public:
+    explicit Session(int fd) : fd_(fd) {}
+
+    // Serves until the peer goes away (false) or the simulator is stopped (true).
+    bool run(bool greet) {
+        if (greet)
+            queue(g_opt.prompt);
+        while (!g_stop) {
+            refill();
+            bool ready = !paused_ && !out_.empty() && Clock::now() >= readyAt_;
+            int timeout = 500;
+            if (!paused_ && !out_.empty() && !ready)
+                timeout = int(std::chrono::duration_cast<std::chrono::milliseconds>(readyAt_ -
+                                                                                    Clock::now())
+                                  .count()) +
+                          1;
+            pollfd p{fd_, short(POLLIN | (ready ? POLLOUT : 0)), 0};
+            int rc = ::poll(&p, 1, timeout);
+            if (rc < 0 && errno == EINTR)
+                continue;
+            if (rc < 0)
+                return false;
+            if (p.revents & POLLIN) {
+                if (!receive())
+                    return false;
+            } else if (p.revents & (POLLHUP | POLLERR)) {
+                return false;
+            }
+            if ((p.revents & POLLOUT) && !send())
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    struct Item {
+        std::string text;
+        int delayMs = 0; // pause before this item goes out
+    };
+
+    void queue(std::string text, int delayMs = 0) {
+        if (out_.empty())
+            readyAt_ = Clock::now() + std::chrono::milliseconds(delayMs);
+        out_.push_back({std::move(text), delayMs});
+    }
+
+    bool receive() {
+        char buf[4096];
+        ssize_t got = ::read(fd_, buf, sizeof buf);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            return true;
+        if (got <= 0)
+            return false;
+        if (g_record >= 0) [[maybe_unused]]
+            ssize_t w = ::write(g_record, buf, size_t(got));
+        for (ssize_t i = 0; i < got; ++i)
+            take(static_cast<unsigned char>(buf[i]));
+        return true;
+    }
+
+    void take(unsigned char c) {
+        switch (c) {
+        case 0x13: paused_ = true; return;
+        case 0x11:
+            paused_ = false;
+            readyAt_ = Clock::now();
+            return;
+        case 0x03: breakIn(); return;
+        case '\r':
+            queue("\r\n");
+            execute(line_);
+            line_.clear();
+            return;
+        case '\b':
+        case 0x7f:
+            if (!line_.empty()) {
+                line_.pop_back();
+                queue("\b \b");
+            }
+            return;
+        default:
+            if (c >= 0x20 && c < 0x7f && line_.size() < kMaxLine) {
+                line_.push_back(char(c));
+                queue(std::string(1, char(c)));
+            }
+            return;
+        }
+    }
+
+    void breakIn() {
+        out_.clear();
+        outPos_ = 0;
+        floodLeft_ = 0;
+        line_.clear();
+        paused_ = false;
+        queue("\r\nBreak-in: debugger entered at 0158:fff0a2c4\r\n" + g_opt.prompt);
+    }
+
+    void execute(const std::string &text) {
+        size_t b = text.find_first_not_of(' ');
+        std::string cmd, rest;
+        if (b != std::string::npos) {
+            size_t e = text.find(' ', b);
+            cmd = text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+            if (e != std::string::npos)
+                rest = text.substr(e);
+        }
+        for (auto &ch : cmd)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (cmd.empty()) {
+        } else if (cmd == "db") {
+            dump(rest);
+        } else if (cmd == "r") {
+            registers();
+        } else if (cmd == "flood") {
+            flood(rest);
+            return; // the prompt follows the last line
+        } else if (cmd == "help" || cmd == "?") {
+            help();
+        } else {
+            queue("Syntax error: unknown command '" + cmd + "'\r\n");
+        }
+        queue(g_opt.prompt);
+    }
+
+    static std::vector<std::string> words(const std::string &s) {
+        std::vector<std::string> w;
+        size_t i = 0;
+        while ((i = s.find_first_not_of(' ', i)) != std::string::npos) {
+            size_t e = s.find(' ', i);
+            w.push_back(s.substr(i, e == std::string::npos ? std::string::npos : e - i));
+            i = e;
+        }
+        return w;
+    }
+
+    void dump(const std::string &args) {
+        auto w = words(args);
+        if (w.empty()) {
+            queue("Syntax error: db needs an address\r\n");
+            return;
+        }
+        bool linear = false;
+        uint32_t sel = 0x0160, off = 0;
+        const std::string &a = w[0];
+        size_t colon = a.find(':');
+        bool ok;
+        if (a[0] == '%') {
+            linear = true;
+            ok = parseHex(a.substr(1), &off);
+        } else if (colon != std::string::npos) {
+            ok = parseHex(a.substr(0, colon), &sel) && sel <= 0xffff &&
+                 parseHex(a.substr(colon + 1), &off);
+        } else {
+            ok = parseHex(a, &off);
+        }
+        if (!ok) {
+            queue("Syntax error: bad address '" + a + "'\r\n");
+            return;
+        }
+        uint32_t len = kDefaultDumpLength;
+        if (w.size() > 1) {
+            if ((w[1][0] != 'l' && w[1][0] != 'L') || !parseHex(w[1].substr(1), &len)) {
+                queue("Syntax error: bad length '" + w[1] + "'\r\n");
+                return;
+            }
+            len = std::min(len, kMaxDumpLength);
+        }
+        for (uint32_t i = 0; i < len; i += 16) {
+            uint32_t at = off + i, count = std::min(16u, len - i);
+            for (uint32_t j = 0; j < count; ++j)
+                if (!mapped(at + j)) {
+                    queue(format("Invalid address: page not present at %%%08x\r\n", at + j),
+                          g_opt.slowMs);
+                    return;
+                }
+            std::string row = linear ? format("%%%08x ", at) : format("%04x:%08x ", sel, at);
+            std::string ascii;
+            for (uint32_t j = 0; j < 16; ++j) {
+                if (j < count) {
+                    uint8_t v = byteAt(at + j);
+                    row += format("%02x", v);
+                    ascii += (v >= 0x20 && v < 0x7f) ? char(v) : '.';
+                } else {
+                    row += "  ";
+                }
+                if (j < 15)
+                    row += j == 7 ? (j + 1 < count ? "-" : " ") : " ";
+            }
+            queue(row + "  " + ascii + "\r\n", g_opt.slowMs);
+        }
+    }
+
+    void registers() {
+        queue("eax=00000000 ebx=0000fd2e ecx=00000010 edx=fff01234 esi=00001000 edi=00041000\r\n");
+        queue("eip=fff0a2c4 esp=00003fd0 ebp=00003ff8 iopl=0 -- -- -- nv up ei pl nz na po nc\r\n");
+        queue("cs=0158 ss=0160 ds=0160 es=0160 fs=0000 gs=0000  cr2=00000000 cr3=00001000\r\n");
+    }
+
+    void flood(const std::string &args) {
+        auto w = words(args);
+        char *end = nullptr;
+        unsigned long long n = w.empty() ? 0 : std::strtoull(w[0].c_str(), &end, 10);
+        if (w.empty() || *end || n > kMaxFlood) {
+            queue("Syntax error: flood needs a count up to 100000000\r\n" + g_opt.prompt);
+            return;
+        }
+        floodLeft_ = n;
+        floodNext_ = 1;
+        floodPrompt_ = true;
+    }
+
+    // Flood lines are made only as the link takes them, so XOFF and Ctrl-C act at once.
+    void refill() {
+        if (!out_.empty() || !floodPrompt_)
+            return;
+        if (floodLeft_ == 0) {
+            floodPrompt_ = false;
+            queue(g_opt.prompt);
+            return;
+        }
+        std::string batch;
+        while (floodLeft_ > 0 && batch.size() < kFloodBatchBytes) {
+            uint64_t i = floodNext_++;
+            --floodLeft_;
+            // 60 to 80 characters before the line end.
+            std::string line = format("%08llu flood line of the simulated debugger ",
+                                      static_cast<unsigned long long>(i));
+            size_t want = 60 + size_t(i % 21);
+            while (line.size() < want)
+                line.push_back(char('a' + (line.size() % 26)));
+            batch += line + "\r\n";
+        }
+        queue(std::move(batch));
+    }
+
+    bool send() {
+        while (!out_.empty() && !paused_ && Clock::now() >= readyAt_) {
+            Item &it = out_.front();
+            ssize_t put = ::write(fd_, it.text.data() + outPos_, it.text.size() - outPos_);
+            if (put < 0 && (errno == EINTR || errno == EAGAIN))
+                return true;
+            if (put <= 0)
+                return false;
+            outPos_ += size_t(put);
+            if (outPos_ < it.text.size())
+                return true;
+            out_.pop_front();
+            outPos_ = 0;
+            if (!out_.empty())
+                readyAt_ = Clock::now() + std::chrono::milliseconds(out_.front().delayMs);
+        }
+        return true;
+    }
+
+    void help() {
+        queue("db ADDR [lLEN]  dump memory (ADDR: SEL:OFF, %LINEAR or OFF; LEN hex)\r\n");
+        queue("r               show the registers\r\n");
+        queue("flood N         print N numbered lines\r\n");
+        queue("help            this list\r\n");
+        queue("Ctrl-C breaks in; XOFF and XON pause and resume output.\r\n");
+    }
+
+    int fd_;
+    std::string line_;
+    std::deque<Item> out_;
+    size_t outPos_ = 0;
+    Clock::time_point readyAt_ = Clock::now();
+    bool paused_ = false;
+    uint64_t floodLeft_ = 0, floodNext_ = 1;
+    bool floodPrompt_ = false;
+};
+
+void onSignal(int) {
+    g_stop = 1;
+}
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: zelvon-sim (--pty | --socket PATH | --pipe NAME | --tcp PORT)\n"
+                 "                  [--prompt TEXT] [--slow MS] [--record FILE]\n"
+                 "Prints the pty's slave path, the socket path or tcp:127.0.0.1:PORT on one line\n"
+                 "once it is ready (--tcp 0 picks a free port).\n");
+}
+
+bool parseArgs(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char *v = nullptr;
+        if (a == "--pty") {
+            g_opt.mode = Options::Pty;
+        } else if (a == "--socket" && (v = value())) {
+            g_opt.mode = Options::Socket;
+            g_opt.socketPath = v;
+        } else if (a == "--pipe" && (v = value())) {
+            const char *xdg = std::getenv("XDG_RUNTIME_DIR");
+            std::string dir = xdg && *xdg ? xdg : "/tmp/zelvon-" + std::to_string(::geteuid());
+            if (!(xdg && *xdg)) {
+                ::mkdir(dir.c_str(), 0700);
+                struct stat st;
+                if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                    st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {
+                    std::fprintf(stderr, "zelvon-sim: %s is not a private directory\n",
+                                 dir.c_str());
+                    return false;
+                }
+            }
+            g_opt.mode = Options::Socket;
+            g_opt.socketPath = dir + "/" + v;
+        } else if (a == "--tcp" && (v = value())) {
+            g_opt.mode = Options::Tcp;
+            g_opt.tcpPort = std::atoi(v);
+        } else if (a == "--prompt" && (v = value())) {
+            g_opt.prompt = v;
+        } else if (a == "--slow" && (v = value())) {
+            g_opt.slowMs = std::max(0, std::atoi(v));
+        } else if (a == "--record" && (v = value())) {
+            g_opt.recordPath = v;
+        } else {
+            return false;
+        }
+    }
+    return g_opt.mode != Options::None;
+}
+
+void setNonBlocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+void announce(const std::string &where) {
+    std::printf("%s\n", where.c_str());
+    std::fflush(stdout);
+}
+
+int servePty() {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        std::perror("zelvon-sim: pty");
+        return 1;
+    }
+    char name[128];
+    if (::ptsname_r(master, name, sizeof name) != 0)
+        return 1;
+    // Holding the slave keeps the master readable across clients, and raw settings keep the
+    // line discipline from echoing our own output back at us before a client sets them.
+    int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t;
+    if (slave >= 0 && ::tcgetattr(slave, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave, TCSANOW, &t);
+    }
+    setNonBlocking(master);
+    announce(name);
+    Session(master).run(true);
+    if (slave >= 0)
+        ::close(slave);
+    ::close(master);
+    return 0;
+}
+
+int serveListener(int listener) {
+    while (!g_stop) {
+        pollfd p{listener, POLLIN, 0};
+        int rc = ::poll(&p, 1, 500);
+        if (rc <= 0)
+            continue;
+        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            continue;
+        Session(fd).run(true);
+        ::close(fd);
+    }
+    return 0;
+}
+
+int serveUnix() {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (g_opt.socketPath.size() >= sizeof addr.sun_path) {
+        std::fprintf(stderr, "zelvon-sim: socket path too long\n");
+        return 1;
+    }
+    std::memcpy(addr.sun_path, g_opt.socketPath.c_str(), g_opt.socketPath.size() + 1);
+    ::unlink(g_opt.socketPath.c_str());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 4) != 0) {
+        std::perror("zelvon-sim: socket");
+        return 1;
+    }
+    announce(g_opt.socketPath);
+    int rc = serveListener(fd);
+    ::close(fd);
+    ::unlink(g_opt.socketPath.c_str());
+    return rc;
+}
+
+int serveTcp() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(g_opt.tcpPort));
+    socklen_t len = sizeof addr;
+    if (g_opt.tcpPort < 0 || g_opt.tcpPort > 65535 || fd < 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        std::perror("zelvon-sim: tcp");
+        return 1;
+    }
+    announce("tcp:127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+    int rc = serveListener(fd);
+    ::close(fd);
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!parseArgs(argc, argv)) {
+        usage();
+        return 2;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal; // no SA_RESTART: poll must return to see the stop
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    if (!g_opt.recordPath.empty()) {
+        g_record =
+            ::open(g_opt.recordPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (g_record < 0) {
+            std::perror("zelvon-sim: record");
+            return 1;
+        }
+    }
+    switch (g_opt.mode) {
+    case Options::Pty: return servePty();
+    case Options::Socket: return serveUnix();
+    case Options::Tcp: return serveTcp();
+    default: return 2;
+    }
+}
