@@ -38,3 +38,5 @@ int32_t ListCount(Window dlg, uint32_t id);
 size_t ListItemText(Window dlg, uint32_t id, int32_t index, char *buf, size_t size);
 // Sends a push-button press to the dialog as a user would (for tests and keyboard).
 void PressItem(Window dlg, uint32_t id);
+// The modal dialog now running, for tests that drive one from a timer; 0 when none.
+Window ActiveDialog();

@@ -29,8 +29,8 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n);
 
 // The serial driver's device control block, in the driver's order.
 struct DeviceControlBlock {
-    uint16_t writeTimeout = 0; // hundredths of a second
-    uint16_t readTimeout = 0;  // hundredths of a second
+    uint16_t writeTimeout = 0;  // hundredths of a second
+    uint16_t readTimeout = 0;   // hundredths of a second
     uint8_t handshakeFlags = 0; // bit 0: DTR on
     uint8_t flowFlags = 0;      // bit 6: RTS on; bits 0-1: automatic XON/XOFF
     uint8_t timeoutFlags = 0;   // bit 1: normal read time-out processing

@@ -17,7 +17,7 @@ struct FontInfo {
     int32_t pointSizeTenths = 0;
     bool fixedPitch = false;
     bool outline = false;
-    uint32_t match = 0;        // names this exact font to SelectFont
+    uint32_t match = 0;         // names this exact font to SelectFont
     int32_t maxBaselineExt = 0; // row height in pixels
     int32_t lowerDescent = 0;
     int32_t avgCharWidth = 0;

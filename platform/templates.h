@@ -5,16 +5,16 @@
 #include <span>
 
 enum class ControlKind : uint8_t {
-    Static,      // label
-    Entry,       // single-line entry field
-    ComboList,   // drop-down list only
-    ComboEdit,   // drop-down list with an editable entry field
+    Static,    // label
+    Entry,     // single-line entry field
+    ComboList, // drop-down list only
+    ComboEdit, // drop-down list with an editable entry field
     ListBox,
-    CheckBox,    // automatic check box
-    Radio,       // automatic radio button
+    CheckBox, // automatic check box
+    Radio,    // automatic radio button
     PushButton,
     GroupBox,
-    HelpButton,  // opens the dialog's help panel; never reaches the dialog procedure
+    HelpButton, // opens the dialog's help panel; never reaches the dialog procedure
 };
 
 enum : uint32_t {
@@ -42,7 +42,7 @@ struct DialogTemplate {
 
 struct MenuItemTemplate {
     uint32_t id;
-    uint32_t parent; // 0: top level of the menu bar
+    uint32_t parent;  // 0: top level of the menu bar
     const char *text; // "~" marks the mnemonic, "\t" starts the accelerator text; null: separator
 };
 

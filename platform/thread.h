@@ -11,7 +11,7 @@
 // A joinable thread whose stack size the caller chooses. Joined (or detached) on destruction.
 class Thread {
   public:
-    Thread() = default;
+    Thread();
     Thread(size_t stackBytes, std::function<void()> body);
     Thread(Thread &&) noexcept;
     Thread &operator=(Thread &&) noexcept;
@@ -23,8 +23,9 @@ class Thread {
     void join();
     void detach();
 
-  private:
     struct Impl;
+
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -14,22 +14,22 @@ using WindowProc = MsgResult (*)(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
 // Window-system messages. Custom messages start at MSG_USER and are private to a window class.
 enum : Msg {
     MSG_NULL = 0,
-    MSG_CREATE = 1,          // mp1: creation parameter
-    MSG_DESTROY = 2,         //
-    MSG_SIZE = 3,            // mp1: new width, mp2: new height (pixels)
-    MSG_PAINT = 4,           // mp1: PaintContext * (see paint.h)
-    MSG_KEY = 5,             // mp1: KeyFlags, mp2: MakeKeyCode(vk, ch) (see keys.h)
-    MSG_BUTTON1DOWN = 6,     // mp1: x, mp2: y (signed, lower-left origin, y up)
-    MSG_BUTTON1UP = 7,       // as above
-    MSG_BUTTON2DOWN = 8,     // as above
-    MSG_MOUSEMOVE = 9,       // as above
-    MSG_TIMER = 10,          // mp1: timer id
-    MSG_COMMAND = 11,        // mp1: command id, mp2: CommandSource
-    MSG_CONTROL = 12,        // mp1: MakeControlParam(id, code), mp2: notification value
-    MSG_CLOSE = 13,          //
+    MSG_CREATE = 1,           // mp1: creation parameter
+    MSG_DESTROY = 2,          //
+    MSG_SIZE = 3,             // mp1: new width, mp2: new height (pixels)
+    MSG_PAINT = 4,            // mp1: PaintContext * (see paint.h)
+    MSG_KEY = 5,              // mp1: KeyFlags, mp2: MakeKeyCode(vk, ch) (see keys.h)
+    MSG_BUTTON1DOWN = 6,      // mp1: x, mp2: y (signed, lower-left origin, y up)
+    MSG_BUTTON1UP = 7,        // as above
+    MSG_BUTTON2DOWN = 8,      // as above
+    MSG_MOUSEMOVE = 9,        // as above
+    MSG_TIMER = 10,           // mp1: timer id
+    MSG_COMMAND = 11,         // mp1: command id, mp2: CommandSource
+    MSG_CONTROL = 12,         // mp1: MakeControlParam(id, code), mp2: notification value
+    MSG_CLOSE = 13,           //
     MSG_SAVEAPPLICATION = 14, //
-    MSG_QUIT = 15,           // ends the message loop of the target's thread; never reaches a procedure
-    MSG_INITDIALOG = 16,     // mp2: creation parameter of the dialog
+    MSG_QUIT = 15,       // ends the message loop of the target's thread; never reaches a procedure
+    MSG_INITDIALOG = 16, // mp2: creation parameter of the dialog
     MSG_ERASEBACKGROUND = 17,
     MSG_USER = 4096,
 };
@@ -47,12 +47,20 @@ enum : uint32_t {
 constexpr MsgParam MakeControlParam(uint32_t id, uint32_t code) {
     return (MsgParam(code & 0xFFFF) << 16) | (id & 0xFFFF);
 }
-constexpr uint32_t ControlId(MsgParam mp1) { return uint32_t(mp1 & 0xFFFF); }
-constexpr uint32_t ControlCode(MsgParam mp1) { return uint32_t((mp1 >> 16) & 0xFFFF); }
+constexpr uint32_t ControlId(MsgParam mp1) {
+    return uint32_t(mp1 & 0xFFFF);
+}
+constexpr uint32_t ControlCode(MsgParam mp1) {
+    return uint32_t((mp1 >> 16) & 0xFFFF);
+}
 
 // Pointer messages carry signed coordinates in pointer-sized parameters.
-constexpr MsgParam FromInt(intptr_t v) { return MsgParam(v); }
-constexpr intptr_t ToInt(MsgParam v) { return intptr_t(v); }
+constexpr MsgParam FromInt(intptr_t v) {
+    return MsgParam(v);
+}
+constexpr intptr_t ToInt(MsgParam v) {
+    return intptr_t(v);
+}
 
 struct Rect {
     int32_t left = 0, bottom = 0, right = 0, top = 0; // lower-left origin, y grows upward
@@ -109,7 +117,7 @@ void SetFocus(Window w);
 Window FocusWindow();
 // Position and size relative to the parent, lower-left origin.
 void SetWindowRect(Window w, int32_t x, int32_t y, int32_t width, int32_t height);
-Rect WindowRect(Window w); // left/bottom 0, right = width, top = height
+Rect WindowRect(Window w);                    // left/bottom 0, right = width, top = height
 void InvalidateRect(Window w, const Rect *r); // null: the whole window
 // Moves the window's contents up by dy pixels (down for negative dy) and invalidates
 // what the move uncovered.

@@ -1,0 +1,302 @@
+// CLIENTWINPROC: creation and shutdown of the windows, the request convention, menu
+// commands, alerts, layout and the title-bar status.
+#include "app/client_window.h"
+
+#include "app/app_state.h"
+#include "app/client_keys.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "app/engine_window.h"
+#include "app/entry_field.h"
+#include "display/display_messages.h"
+#include "output/log_dialog.h"
+#include "output/log_file.h"
+#include "output/printing.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/frame.h"
+#include "platform/keys.h"
+#include "platform/thread.h"
+#include "settings/function_keys_dialog.h"
+#include "settings/heuristics_dialog.h"
+#include "settings/presentation_dialog.h"
+#include "settings/terminal_dialog.h"
+#include "structs/layout_loading.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+enum MenuCommand : uint32_t {
+    CMD_PARAMETERS = 325,
+    CMD_LOGGING = 326,
+    CMD_HFILES = 327,
+    CMD_FKEYS = 400,
+    CMD_PRESENTATION = 105,
+    CMD_HEURISTICS = 466,
+    CMD_SAVE_SETTINGS = 402,
+    CMD_PRINT_MARKED = 107,
+    CMD_PRINTER_SETUP = 108,
+    CMD_MODEM = 380,
+    CMD_ABOUT = 382,
+    CMD_STRUCT_LIST = 341,
+    CMD_COPY = 379,
+    CMD_UNMARK = 378,
+    CMD_REVIEW = 470,
+    CMD_ERASE = 387,
+    CMD_DIRECT = 114,
+    MENU_FILE = 377,
+    MENU_EDIT = 376,
+};
+
+const char kModemEscape[] = "+++";
+
+Thread g_engineThread;
+
+void alert(const char *text, BoxIcon icon = BoxIcon::None, const char *caption = "Zelvon") {
+    ShowMessageBox(g_app.frame, caption, text, icon);
+}
+
+void post_request(Window w, Msg request, MsgParam arg) {
+    SendMsg(w, UM_DISABLE);
+    PostMsg(g_app.engine, request, w, arg);
+}
+
+MsgResult on_create(Window w) {
+    std::memset(&g_profile, 0, sizeof g_profile);
+    g_app.busy = g_app.startupComplete = g_app.closing = 0;
+    g_app.reviewMode = g_app.directMode = 0;
+    g_app.pausePresses = 0;
+    SetWindowWord(w, reinterpret_cast<uintptr_t>(&g_profile));
+    g_app.client = w;
+    g_app.frame = FrameOf(w);
+    SendMsg(w, UM_DISABLE);
+    EnableMenuItem(g_app.frame, MENU_FILE, false);
+    EnableMenuItem(g_app.frame, MENU_EDIT, false);
+    ScreenSize(&g_app.screenWidth, &g_app.screenHeight);
+    g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
+    g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
+    g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);
+    g_app.entryTextHeight = EntryFieldTextHeight(g_app.entry);
+    g_app.structListDialog = LoadStructListDialog(w);
+    g_app.printDialog = LoadPrintDialog(w);
+    SetWindowText(g_app.frame, "Zelvon");
+    g_engineThread = Thread(ENGINE_STACK_SIZE, EngineThread);
+    return 0;
+}
+
+MsgResult on_done(Window w, MsgParam code) {
+    if (code == 0) {
+        SetFocus(g_app.entry);
+        g_app.startupComplete = 1;
+        const WindowPlacement &p = g_profile.windowPlacement;
+        ShowFrameAt(g_app.frame, p.x, p.y, p.width, p.height);
+        // Tests of the shutdown watchdog need a request that never ends in time.
+        if (std::string hang = EnvironmentValue("ZELVON_TEST_ENGINE_HANG_MS"); !hang.empty())
+            PostMsg(g_app.engine, UM_TEST_HANG, w, MsgParam(std::stoul(hang)));
+    }
+    SendMsg(w, UM_ENABLE);
+    return 0;
+}
+
+MsgResult on_enable(Window w, bool enable) {
+    g_app.busy = enable ? 0 : 1;
+    EnableWindow(w, enable);
+    EnableMenuBar(g_app.frame, enable);
+    return 0;
+}
+
+MsgResult on_status() {
+    char title[96];
+    FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen());
+    SetWindowText(g_app.frame, title);
+    return 0;
+}
+
+MsgResult on_parse_error() {
+    int line = 0;
+    char file[260];
+    LastParseError(&line, file, sizeof file);
+    char text[400];
+    std::snprintf(text, sizeof text, "Near line %d in file %s\n\nStructure formatting is disabled.",
+                  line, file);
+    alert(text, BoxIcon::Warning, "Parsing Error");
+    return 0;
+}
+
+MsgResult on_link_alert(Window w, const char *text) {
+    alert(text);
+    PostMsg(w, MSG_COMMAND, CMD_PARAMETERS, CMDSRC_MENU);
+    return 0;
+}
+
+MsgResult on_open_failed(Window w) {
+    char text[320];
+    std::snprintf(text, sizeof text, "Unable to open terminal file %s", g_profile.portName);
+    return on_link_alert(w, text);
+}
+
+// Lays out the display above the entry field and records the frame's normal placement.
+MsgResult on_size(Window w) {
+    Rect r = WindowRect(w);
+    int32_t h = g_app.entryTextHeight + 4;
+    if (g_app.directMode) {
+        h = 2;
+        SetWindowText(g_app.entry, "");
+    }
+    SetWindowRect(g_app.display, 0, h + 6, r.right, r.top - h - 6);
+    ShowWindow(g_app.display, true);
+    SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
+    ShowWindow(g_app.entry, true);
+
+    FramePlacement fp = QueryFramePlacement(g_app.frame);
+    WindowPlacement &p = g_profile.windowPlacement;
+    p = WindowPlacement{};
+    p.flags = fp.flags;
+    p.height = fp.height;
+    p.width = fp.width;
+    p.y = fp.y;
+    p.x = fp.x;
+    p.window = g_app.frame;
+    if (fp.flags & (PLACE_MINIMIZED | PLACE_MAXIMIZED)) {
+        p.x = uint16_t(fp.restoreX);
+        p.y = uint16_t(fp.restoreY);
+        p.width = uint16_t(fp.restoreWidth);
+        p.height = uint16_t(fp.restoreHeight);
+    }
+    return 0;
+}
+
+MsgResult on_paint(Window w, MsgParam mp1, MsgParam mp2) {
+    InvalidateRect(g_app.display, nullptr);
+    InvalidateRect(g_app.entry, nullptr);
+    return DefaultProc(w, MSG_PAINT, mp1, mp2);
+}
+
+void show_about() {
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  "Zelvon is a terminal for the kernel debugger, with last-command retrieval, "
+                  "F key macros, C structure formatting and point-and-click typing. Press F1 "
+                  "or use the Help buttons for the help panels.\n\n"
+                  "Written by the Zelvon developers.\nBuilt %s.",
+                  __DATE__);
+    alert(text, BoxIcon::Information);
+}
+
+MsgResult on_command(Window w, uint32_t id) {
+    switch (id) {
+    case CMD_PARAMETERS:
+        if (RunTerminalSettingsDialog(g_app.frame) == 1)
+            post_request(w, UM_OPENLINK, 0);
+        return 0;
+    case CMD_LOGGING: RunLogDialog(g_app.frame); return 0;
+    case CMD_FKEYS: RunFunctionKeysDialog(g_app.frame); return 0;
+    case CMD_PRESENTATION: RunPresentationDialog(g_app.frame); return 0;
+    case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;
+    case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
+    case CMD_PRINT_MARKED:
+        if (g_app.printDialog)
+            ShowWindow(g_app.printDialog, true);
+        return 0;
+    case CMD_MODEM:
+        post_request(w, UM_SENDLINE, reinterpret_cast<MsgParam>(kModemEscape));
+        return 0;
+    case CMD_ABOUT: show_about(); return 0;
+    case CMD_STRUCT_LIST:
+        if (g_app.structListDialog) {
+            ShowWindow(g_app.structListDialog, true);
+            SetFocus(g_app.structListDialog);
+        }
+        return 0;
+    case CMD_COPY: SendMsg(g_app.display, UM_COPYMARKED); return 0;
+    case CMD_UNMARK: SendMsg(g_app.display, UM_UNMARK); return 0;
+    case CMD_REVIEW:
+        SendMsg(g_app.display, UM_SETREVIEW, g_app.reviewMode ? 0 : 1);
+        CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
+        return 0;
+    case CMD_ERASE: SendMsg(g_app.display, UM_ERASEALL); return 0;
+    case CMD_DIRECT: {
+        g_app.directMode = g_app.directMode ? 0 : 1;
+        CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);
+        Rect r = WindowRect(w);
+        PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
+        return 0;
+    }
+    default: return 0; // commands not (yet) offered are ignored
+    }
+}
+
+MsgResult on_control(MsgParam mp1, MsgParam mp2) {
+    if (ControlId(mp1) != ID_DISPLAY)
+        return 0;
+    switch (ControlCode(mp1)) {
+    case DN_REVIEWCHANGED:
+        g_app.reviewMode = mp2 ? 1 : 0;
+        PostMsg(g_app.client, UM_STATUS);
+        CheckMenuItem(g_app.frame, CMD_REVIEW, mp2 != 0);
+        return 0;
+    case DN_WORDCHAR:
+        SendMsg(g_app.entry, MSG_KEY, KF_CHAR, MakeKeyCode(VK_NONE, uint32_t(mp2 & 0xFF)));
+        return 0;
+    default: return 0;
+    }
+}
+
+MsgResult on_close(Window w) {
+    g_app.closing = 1;
+    if (g_app.structListDialog)
+        ShowWindow(g_app.structListDialog, false);
+    MinimizeFrame(g_app.frame);
+    StartTimer(w, TID_SHUTDOWN_WATCHDOG, SHUTDOWN_WATCHDOG_MS);
+    SendMsg(w, UM_DISABLE);
+    if (!PostMsg(g_app.engine, MSG_CLOSE))
+        PostMsg(w, MSG_QUIT);
+    return 0;
+}
+
+MsgResult on_timer(MsgParam id) {
+    if (id == TID_SHUTDOWN_WATCHDOG)
+        ExitProcessNow(2);
+    return 0;
+}
+} // namespace
+
+void FormatTitleStatus(char *buf, size_t size, bool review, bool logging) {
+    std::snprintf(buf, size, "%s  %-20s  %-20s", "Zelvon", review ? "Review Mode" : "",
+                  logging ? "Logging" : "");
+}
+
+bool EngineThreadRunning() {
+    return g_engineThread.running();
+}
+
+bool WaitForEngineThread(int timeoutMs) {
+    return g_engineThread.join(std::chrono::milliseconds(timeoutMs));
+}
+
+MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    switch (msg) {
+    case MSG_CREATE: return on_create(w);
+    case UM_DONE: return on_done(w, mp1);
+    case UM_ENABLE: return on_enable(w, true);
+    case UM_DISABLE: return on_enable(w, false);
+    case UM_RECEIVEENDED: return 0;
+    case UM_PARSEERROR: return on_parse_error();
+    case UM_STATUS: return on_status();
+    case UM_FILENOTFOUND: alert("File not found."); return 0;
+    case UM_OPENFAILED: return on_open_failed(w);
+    case UM_LINKBROKEN: return on_link_alert(w, "Terminal connection broken.");
+    case MSG_SIZE: return on_size(w);
+    case MSG_PAINT: return on_paint(w, mp1, mp2);
+    case MSG_ERASEBACKGROUND: return 1;
+    case MSG_COMMAND: return on_command(w, uint32_t(mp1));
+    case MSG_CONTROL: return on_control(mp1, mp2);
+    case MSG_KEY: return ClientOnKey(w, mp1, mp2);
+    case MSG_TIMER: return on_timer(mp1);
+    case MSG_CLOSE: return on_close(w);
+    case MSG_SAVEAPPLICATION: post_request(w, UM_SAVESETTINGS, 0); return 0;
+    default: return DefaultProc(w, msg, mp1, mp2);
+    }
+}

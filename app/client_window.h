@@ -1,0 +1,16 @@
+// CLIENTWINPROC: the client window of the main frame (class ZelvonClientWindow).
+#pragma once
+
+#include "platform/window.h"
+
+constexpr const char *CLIENT_CLASS = "ZelvonClientWindow";
+constexpr uint32_t ID_FRAME_RESOURCE = 3;
+constexpr uint32_t ID_ENTRY = 305;
+constexpr uint32_t ENTRY_TEXT_LIMIT = 260;
+
+MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
+// Text of the title bar for the current review and logging state.
+void FormatTitleStatus(char *buf, size_t size, bool review, bool logging);
+// The engine thread object, started by the client's creation.
+bool EngineThreadRunning();
+bool WaitForEngineThread(int timeoutMs);

@@ -1,0 +1,61 @@
+// Process start (window classes, help, frame, loop) and the user-interface shutdown.
+#include "app/zelvon_main.h"
+
+#include "app/app_state.h"
+#include "app/client_window.h"
+#include "app/engine_window.h"
+#include "display/display_window.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/frame.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <sstream>
+
+static constexpr const char *HELP_FILE = "ZELVON.HLP";
+static constexpr int ENGINE_WAIT_MS = 16000, ENGINE_POLL_MS = 200;
+
+std::string FindHelpFile(const char *name) {
+    if (FileExists(name))
+        return name;
+    std::stringstream dirs(EnvironmentValue("DPATH"));
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (dir.empty())
+            continue;
+        std::string path = dir + "/" + name;
+        if (FileExists(path))
+            return path;
+    }
+    std::string installed = InstalledDataDir() + "/" + name;
+    return FileExists(installed) ? installed : std::string(name);
+}
+
+int RunZelvon() {
+    RegisterWindowClass(CLIENT_CLASS, CLIENTWINPROC);
+    RegisterDisplayClass();
+    RegisterWindowClass(ENGINE_CLASS, OBJECTWINPROC);
+
+    std::string help = FindHelpFile(HELP_FILE);
+    g_app.helpAvailable = HelpLoad(help);
+    if (!g_app.helpAvailable) {
+        char text[300];
+        std::snprintf(text, sizeof text, "Can't find %s.", HELP_FILE);
+        ShowMessageBox(0, "Zelvon", text, BoxIcon::None);
+    }
+
+    Window frame = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);
+    RunMessageLoop();
+
+    // The loop also ends without the client's close handling (signals, the end of the
+    // desktop session): the engine must still close, so the settings are saved.
+    if (!g_app.closing)
+        PostMsg(g_app.engine, MSG_CLOSE);
+    DestroyWindow(frame);
+    DestroyWindow(g_app.printDialog);
+    // The engine may still send to windows of this thread while it closes.
+    for (int waited = 0; waited < ENGINE_WAIT_MS && !WaitForEngineThread(0);
+         waited += ENGINE_POLL_MS)
+        ProcessEvents(ENGINE_POLL_MS);
+    return 0;
+}

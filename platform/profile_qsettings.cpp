@@ -1,0 +1,93 @@
+// The profile store over QSettings: an INI file whose values are QByteArray records.
+#include "platform/profile_store.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <cstring>
+
+struct ProfileFile {
+    QString path;
+};
+
+static void close_profile(ProfileFile *p) {
+    delete p;
+}
+
+ProfileHandle ProfileOpen(const std::string &path) {
+    ProfileHandle none(nullptr, close_profile);
+    if (path.empty())
+        return none;
+    const QString name = QString::fromStdString(path);
+    const QFileInfo info(name);
+    if (info.exists()) {
+        if (!info.isFile())
+            return none;
+    } else {
+        // Create the empty file now, so a place that cannot hold a profile is known at once
+        // and every later save is skipped rather than failing each time.
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return none;
+    }
+    return ProfileHandle(new ProfileFile{name}, close_profile);
+}
+
+// A fresh QSettings per operation keeps its sticky status to that one operation; Qt's own
+// cache of the parsed file makes this cheap and reloads the file when it changed on disk.
+static QString settings_key(const char *app, const char *key) {
+    return QString::fromUtf8(app) + QLatin1Char('/') + QString::fromUtf8(key);
+}
+
+// The stored value, or false when there is none of the byte-value kind. A file that cannot be
+// read or parsed counts as holding nothing.
+static bool read_value(ProfileFile *p, const char *app, const char *key, QByteArray *out) {
+    if (!p)
+        return false;
+    QFile probe(p->path);
+    if (!probe.open(QIODevice::ReadOnly))
+        return false;
+    probe.close();
+    QSettings settings(p->path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return false;
+    const QVariant value = settings.value(settings_key(app, key));
+    if (value.typeId() != QMetaType::QByteArray)
+        return false;
+    *out = value.toByteArray();
+    return true;
+}
+
+bool ProfileQuerySize(ProfileFile *p, const char *app, const char *key, uint32_t *size) {
+    QByteArray value;
+    if (!read_value(p, app, key, &value))
+        return false;
+    *size = uint32_t(value.size());
+    return true;
+}
+
+uint32_t ProfileRead(ProfileFile *p, const char *app, const char *key, void *buf, uint32_t max) {
+    QByteArray value;
+    if (!read_value(p, app, key, &value))
+        return 0;
+    const uint32_t n = std::min<uint32_t>(max, uint32_t(value.size()));
+    std::memcpy(buf, value.constData(), n);
+    return n;
+}
+
+bool ProfileWrite(ProfileFile *p, const char *app, const char *key, const void *data,
+                  uint32_t size) {
+    if (!p)
+        return false;
+    QSettings settings(p->path, QSettings::IniFormat);
+    // Only a complete replacement of the file will do; never a half-written profile.
+    settings.setAtomicSyncRequired(true);
+    settings.setValue(settings_key(app, key),
+                      QByteArray(static_cast<const char *>(data), qsizetype(size)));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}

@@ -1,0 +1,80 @@
+// The application object, shutdown signals through a self-pipe, and event pumping.
+#include "platform/application.h"
+#include "platform/qt_internal.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+int g_argc = 1;
+char g_arg0[] = "zelvon";
+char *g_argv[] = {g_arg0, nullptr};
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    char c = 1;
+    ssize_t r = ::write(g_signalPipe[1], &c, 1);
+    (void)r;
+}
+} // namespace
+
+bool PlatformInitialize(int, char **) {
+    if (QCoreApplication::instance())
+        return true;
+    // The program reads no command-line arguments, so Qt is given none either.
+    new QApplication(g_argc, g_argv);
+    QApplication::setApplicationName(QStringLiteral("Zelvon"));
+    return true;
+}
+
+void InstallShutdownSignals() {
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        QCoreApplication::exit(0);
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(sig, &sa, nullptr);
+}
+
+void ProcessEvents(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+        if (ms > 0 && t.elapsed() < ms)
+            ::usleep(1000);
+    } while (t.elapsed() < ms);
+}
+
+bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() >= timeoutMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+        ::usleep(500);
+    }
+    return true;
+}
+
+void ExitProcessNow(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}

@@ -1,0 +1,129 @@
+// Threads with a chosen stack size, priority lowering, event semaphores.
+#include "platform/thread.h"
+
+#include <algorithm>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The sizes the system asks for were chosen for a leaner platform; the C++ runtime, Qt's
+// cross-thread calls, the REXX interpreter and the sanitizers need more, so they are a floor
+// raised to this minimum.
+static constexpr size_t kMinimumStack = 1u << 20;
+
+struct Thread::Impl {
+    pthread_t tid{};
+    std::function<void()> body;
+    EventSem finished;
+    bool joined = false;
+};
+
+static void *ThreadStart(void *arg) {
+    auto *impl = static_cast<Thread::Impl *>(arg);
+    impl->body();
+    impl->finished.post();
+    return nullptr;
+}
+
+Thread::Thread(size_t stackBytes, std::function<void()> body) : impl_(std::make_unique<Impl>()) {
+    impl_->body = std::move(body);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    size_t page = size_t(sysconf(_SC_PAGESIZE));
+    size_t size = std::max(stackBytes, kMinimumStack);
+    size = (size + page - 1) / page * page;
+    pthread_attr_setstacksize(&attr, size);
+    if (pthread_create(&impl_->tid, &attr, ThreadStart, impl_.get()) != 0)
+        impl_.reset();
+    pthread_attr_destroy(&attr);
+}
+
+Thread::Thread() = default;
+Thread::Thread(Thread &&) noexcept = default;
+Thread &Thread::operator=(Thread &&other) noexcept {
+    if (this != &other) {
+        detach();
+        impl_ = std::move(other.impl_);
+    }
+    return *this;
+}
+
+Thread::~Thread() {
+    detach();
+}
+
+bool Thread::running() const {
+    return impl_ && !impl_->finished.posted();
+}
+
+bool Thread::join(std::chrono::milliseconds limit) {
+    if (!impl_)
+        return true;
+    if (!impl_->finished.wait(limit))
+        return false;
+    join();
+    return true;
+}
+
+void Thread::join() {
+    if (!impl_ || impl_->joined)
+        return;
+    pthread_join(impl_->tid, nullptr);
+    impl_->joined = true;
+    impl_.reset();
+}
+
+void Thread::detach() {
+    if (!impl_)
+        return;
+    if (!impl_->joined) {
+        if (impl_->finished.posted()) {
+            join();
+            return;
+        }
+        pthread_detach(impl_->tid);
+        // The running thread still uses its Impl; it is given up with the thread.
+        impl_.release();
+        return;
+    }
+    impl_.reset();
+}
+
+void LowerThreadPriority(int steps) {
+    pid_t tid = pid_t(syscall(SYS_gettid));
+    errno = 0;
+    int cur = getpriority(PRIO_PROCESS, id_t(tid));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(tid), std::min(19, cur + steps));
+}
+
+void SleepMs(unsigned ms) {
+    usleep(useconds_t(ms) * 1000);
+}
+
+void EventSem::post() {
+    std::lock_guard lock(m_);
+    posted_ = true;
+    cv_.notify_all();
+}
+
+void EventSem::reset() {
+    std::lock_guard lock(m_);
+    posted_ = false;
+}
+
+bool EventSem::wait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, limit, [this] { return posted_; });
+}
+
+void EventSem::wait() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return posted_; });
+}
+
+bool EventSem::posted() const {
+    std::lock_guard lock(m_);
+    return posted_;
+}

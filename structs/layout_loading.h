@@ -1,0 +1,17 @@
+// Engine requests of structure formatting: loading layouts, filling the struct list,
+// formatting a captured dump. Until structure formatting is built they answer "nothing done".
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstddef>
+
+void HandleParseHeaders(Window requester);   // UM_DONE (UM_PARSEHEADERS, 0)
+void HandleFillStructList(Window requester); // UM_DONE (UM_FILLSTRUCTLIST, 0)
+void HandleFormatDump(Window requester);     // UM_DONE (UM_FORMATDUMP, 0)
+// Timer 381 of the engine: the end of a dump capture on a pipe link.
+void OnDumpCaptureTimer(Window engine);
+// Where the last parse stopped; false when no parse failed.
+bool LastParseError(int *line, char *file, size_t size);
+// The modeless struct list dialog; 0 while structure formatting is not built.
+Window LoadStructListDialog(Window owner);
