@@ -47,5 +47,5 @@ fi
 cd "$demo_dir"
 # The help file is found along DPATH when Zelvon is not installed.
 export DPATH="$root/resources${DPATH:+:$DPATH}"
-echo "demo.sh: starting Zelvon in $demo_dir (try the commands help, r and db 0 l40)"
+echo "demo.sh: starting Zelvon in $demo_dir (try the debugger commands help, r and db %1000)"
 "$root/build/zelvon"
