@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""End-to-end: start-up, closing, the saved profile and the restored window placement."""
+
+import signal
+import sys
+
+sys.dont_write_bytecode = True  # keep the source tree clean when run from CI
+import harness  # noqa: E402
+
+# Inside a 1280x1024 screen, away from every edge, so the stored placement is valid.
+PLACE = (150, 120, 720, 480)
+
+
+def start(s, work):
+    app = s.start_app(work)
+    app.wait_window()
+    title = s.window_title(app.window)
+    if not title.startswith("Zelvon"):
+        raise harness.HarnessError(f"main window title is {title!r}")
+    return app
+
+
+def check_no_alerts(c, app):
+    others = app.others()
+    c.check(not others, "no alert or dialog is open after start-up"
+            + (f" (found {others})" if others else ""))
+
+
+def check_saved(c, s, work, port, what):
+    record = s.profile_record(work)
+    if not c.check(record is not None, f"{what}: ZELVON.INI holds Zelvon/UserProfileStruct"):
+        return None
+    c.equal(len(record), harness.RECORD_SIZE, f"{what}: the stored record's size")
+    c.equal(harness.c_string(record, 44, 260), port, f"{what}: portName survived the save")
+    c.equal(s.profile_tool(work, "get", "portName").strip(), port,
+            f"{what}: zelvon-profile reads the saved portName")
+    return record
+
+
+def check_placement(c, record, geometry, what):
+    p = harness.placement_of(record)
+    x, y, width, height = geometry
+    # The stored rectangle is the frame's: decorations make it at least as large as the client.
+    c.check(width <= p["width"] < width + 100 and height <= p["height"] < height + 100,
+            f"{what}: stored frame size {p['width']}x{p['height']} fits client {width}x{height}")
+
+
+def case_close_and_restart(c, s):
+    port = s.start_sim("pty")
+    work = s.work_dir()
+    s.set_profile(work, portName=port)
+
+    app = start(s, work)
+    c.check(True, "window titled Zelvon appears")
+    check_no_alerts(c, app)
+    s.screenshot("first-start")
+    placed = app.place(*PLACE)
+    c.check(not app.is_maximized(), "placed window is not maximised")
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "close through the window manager exits with 0")
+    record = check_saved(c, s, work, port, "after close")
+    if record:
+        check_placement(c, record, placed, "after close")
+        c.equal(harness.placement_of(record)["flags"] & harness.PLACEMENT_MAXIMIZED, 0,
+                "after close: placement not flagged maximised")
+
+    app = start(s, work)
+    c.equal(app.geometry(), placed, "restart shows the window at the saved place and size")
+    c.check(not app.is_maximized(), "restarted window is not maximised")
+    s.screenshot("restart")
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "second close exits with 0")
+
+
+def case_close_maximised(c, s):
+    port = s.start_sim("pty")
+    work = s.work_dir()
+    s.set_profile(work, portName=port)
+
+    app = start(s, work)
+    placed = app.place(*PLACE)
+    maximised = app.maximize()
+    c.check(maximised != placed, "the window manager maximised the window")
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "closing the maximised window exits with 0")
+    record = check_saved(c, s, work, port, "after maximised close")
+    if record:
+        p = harness.placement_of(record)
+        c.check(p["flags"] & harness.PLACEMENT_MAXIMIZED,
+                f"placement flagged maximised (flags {p['flags']:#x})")
+        check_placement(c, record, placed, "after maximised close")
+
+    app = start(s, work)
+    c.equal(app.geometry(), placed, "restart shows the restored (unmaximised) place and size")
+    c.check(not app.is_maximized(), "restarted window is not maximised")
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "second close exits with 0")
+
+
+def case_sigterm(c, s):
+    port = s.start_sim("pty")
+    work = s.work_dir()
+    s.set_profile(work, portName=port)
+
+    app = start(s, work)
+    placed = app.place(*PLACE)
+    app.proc.send_signal(signal.SIGTERM)
+    c.equal(app.wait_exit(), 0, "SIGTERM exits with 0")
+    record = check_saved(c, s, work, port, "after SIGTERM")
+    if record:
+        check_placement(c, record, placed, "after SIGTERM")
+
+    app = start(s, work)
+    c.equal(app.geometry(), placed, "restart after SIGTERM shows the saved place and size")
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "close after the restart exits with 0")
+
+
+def main():
+    args = harness.parse_args(__doc__)
+    c = harness.Checks()
+    for name, fn in (("close_and_restart", case_close_and_restart),
+                     ("close_maximised", case_close_maximised),
+                     ("sigterm", case_sigterm)):
+        def run(c, name=name, fn=fn):
+            with harness.Session(args.build, f"start_close-{name}", args.keep) as s:
+                fn(c, s)
+        c.case(name, run)
+    return c.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
