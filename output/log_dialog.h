@@ -1,8 +1,23 @@
-// The "Logfile Settings" dialog (100).
+// The "Logfile Settings" dialog (100): logging on or off, and the log file's name.
 #pragma once
 
 #include "platform/window.h"
 
-// Runs the modal dialog owned by `owner`; 1 when it closed with a request done or nothing
-// to do, 2 for Cancel.
+#include <cstdint>
+
+enum : uint32_t {
+    DLG_LOGFILE_SETTINGS = 100,
+    IDC_LOG_FILENAME = 101,
+    IDC_LOG_ENABLE = 102,
+    IDC_LOG_OVERWRITE = 1, // reads "OK" unless pressing it opens the log
+    IDC_LOG_APPEND = 106,
+    IDC_LOG_CANCEL = 2,
+};
+
+constexpr uint32_t LOG_NAME_TEXT_LIMIT = 260;
+
+// Modal, owned by `owner`. Opening or closing the log is an engine request (UM_OPENLOG,
+// UM_CLOSELOG) made while the dialog stays open and disabled; it ends with 1 once the request
+// succeeded or nothing had to be done, and with 2 on Cancel, which keeps even the old name.
 uint32_t RunLogDialog(Window owner);
+MsgResult LOGDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2);

@@ -87,3 +87,11 @@ bool IsReservedFunctionKey(int index);
 
 // The built-in defaults, with `placement` as the window system proposes it.
 void BuildDefaultProfile(UserProfileStruct *p, const WindowPlacement &placement);
+
+struct ProfileFile;
+// Reads the value stored under "Zelvon" / "UserProfileStruct" over `p`: a shorter value
+// replaces only its first bytes, a longer one is cut at the record's size. False when the
+// profile holds no such value (then `p` is untouched).
+bool ReadStoredProfile(ProfileFile *file, UserProfileStruct *p);
+// Writes the whole record under "Zelvon" / "UserProfileStruct"; false when it failed.
+bool WriteStoredProfile(ProfileFile *file, const UserProfileStruct &p);

@@ -1,0 +1,31 @@
+// The engine's log-file requests: open or close the log and tell the client and requester.
+#include "output/log_requests.h"
+
+#include "app/app_state.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "output/log_file.h"
+
+#include <cstring>
+
+static void answer(Window requester, Msg request, MsgParam result) {
+    if (g_app.client)
+        PostMsg(g_app.client, UM_STATUS, 0, 0);
+    if (requester)
+        PostMsg(requester, UM_DONE, request, result);
+}
+
+void HandleOpenLog(Window requester, MsgParam button) {
+    // The dialogs write the name from the user-interface thread; take a terminated copy so
+    // a name that fills the whole array (from an edited profile) cannot run past it.
+    char name[sizeof g_profile.logFileName];
+    std::memcpy(name, g_profile.logFileName, sizeof name);
+    name[sizeof name - 1] = '\0';
+    const bool opened = LogOpen(name, button == LOG_APPEND_BUTTON);
+    answer(requester, UM_OPENLOG, opened ? 1 : 0);
+}
+
+void HandleCloseLog(Window requester) {
+    LogClose();
+    answer(requester, UM_CLOSELOG, 1);
+}

@@ -1,0 +1,10 @@
+// The dialog templates of the resources library, one object per dialog.
+#pragma once
+
+#include "platform/templates.h"
+
+extern const DialogTemplate DIALOG_LOGFILE_SETTINGS;  // 100
+extern const DialogTemplate DIALOG_PRESENTATION;      // 200
+extern const DialogTemplate DIALOG_TERMINAL_SETTINGS; // 310
+extern const DialogTemplate DIALOG_FUNCTION_KEYS;     // 399
+extern const DialogTemplate DIALOG_HEURISTICS;        // 462

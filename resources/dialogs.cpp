@@ -1,0 +1,16 @@
+// Dialog templates by resource id.
+#include "platform/templates.h"
+#include "resources/dialog_table.h"
+
+// A new dialog adds its template object here, in id order.
+static const DialogTemplate *const kDialogs[] = {
+    &DIALOG_LOGFILE_SETTINGS, &DIALOG_PRESENTATION, &DIALOG_TERMINAL_SETTINGS,
+    &DIALOG_FUNCTION_KEYS,    &DIALOG_HEURISTICS,
+};
+
+const DialogTemplate *FindDialogTemplate(uint32_t id) {
+    for (const DialogTemplate *d : kDialogs)
+        if (d->id == id)
+            return d;
+    return nullptr;
+}

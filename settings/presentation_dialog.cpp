@@ -1,0 +1,44 @@
+// The "Presentation Parameters " dialog procedure.
+#include "settings/presentation_dialog.h"
+
+#include "app/app_state.h"
+#include "display/display_messages.h"
+#include "platform/dialog.h"
+#include "settings/list_choice.h"
+
+static MsgResult on_init(Window dlg) {
+    FillNumberList(dlg, IDC_PRES_DISPLAY_SIZE, FONT_SIZE_LIST, g_profile.displayFontSize);
+    FillNumberList(dlg, IDC_PRES_PRINT_SIZE, FONT_SIZE_LIST, g_profile.printFontSize);
+    return 0;
+}
+
+static MsgResult on_ok(Window dlg) {
+    g_profile.displayFontSize =
+        SelectedNumber(dlg, IDC_PRES_DISPLAY_SIZE, g_profile.displayFontSize);
+    // The display changes its font now, while the dialog is still open.
+    if (g_app.display)
+        SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize), 0);
+    g_profile.printFontSize = SelectedNumber(dlg, IDC_PRES_PRINT_SIZE, g_profile.printFontSize);
+    DismissDialog(dlg, 1);
+    return 0;
+}
+
+static MsgResult on_command(Window dlg, MsgParam id) {
+    switch (id) {
+    case 1: return on_ok(dlg);
+    case 2: DismissDialog(dlg, 2); return 0;
+    default: return 0;
+    }
+}
+
+MsgResult PRESENTATIONDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
+    switch (msg) {
+    case MSG_INITDIALOG: return on_init(dlg);
+    case MSG_COMMAND: return on_command(dlg, mp1);
+    default: return DefaultDialogProc(dlg, msg, mp1, mp2);
+    }
+}
+
+uint32_t RunPresentationDialog(Window owner) {
+    return RunDialog(owner, DLG_PRESENTATION, PRESENTATIONDLGPROC, 0);
+}

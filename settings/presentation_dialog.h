@@ -1,0 +1,19 @@
+// The "Presentation Parameters " dialog (200): display and print font sizes.
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+
+enum : uint32_t {
+    DLG_PRESENTATION = 200,
+    IDC_PRES_DISPLAY_SIZE = 342,
+    IDC_PRES_PRINT_SIZE = 204,
+};
+
+constexpr const char *FONT_SIZE_LIST = "2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20";
+
+// Modal, owned by `owner`. 1: sizes stored and the display told its new size at once,
+// 2: cancelled.
+uint32_t RunPresentationDialog(Window owner);
+MsgResult PRESENTATIONDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2);
