@@ -1,0 +1,458 @@
+// UM_SENDLINE, UM_SEARCHAGAIN and UM_STARTMAKE against a real link: a Unix socket served by
+// the test, a real entry field, and recording stand-ins for the display, engine and requester.
+#include "link/command_dispatch.h"
+
+#include "app/app_state.h"
+#include "app/client_keys.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "display/display_messages.h"
+#include "link/link_state.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/frame.h"
+#include "platform/link_device.h"
+#include "platform/test_devices.h"
+#include "platform/thread.h"
+
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Msg kSentinel = MSG_USER + 999;
+// The field holds more than the engine reads, so the 399-character limit can be seen.
+constexpr uint32_t kEntryLimit = 1000;
+
+struct Windows {
+    Window frame = 0, client = 0, entry = 0, display = 0, engine = 0;
+};
+Windows g_w;
+std::vector<std::string> g_events;
+std::vector<std::string> g_searches; // patterns the display was asked for
+MsgResult g_searchResult = 0;
+bool g_sentinelSeen = false;
+int g_alarms = 0;
+
+MsgResult client_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == UM_DONE) {
+        g_events.push_back("DONE " + std::to_string(mp1) + " " + std::to_string(mp2));
+        return 0;
+    }
+    return DefaultProc(w, msg, mp1, mp2);
+}
+
+MsgResult display_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    switch (msg) {
+    case UM_SEARCH:
+        g_searches.push_back(reinterpret_cast<const char *>(mp1));
+        return g_searchResult;
+    case UM_SEARCHNEXT: g_searches.push_back("(next)"); return g_searchResult;
+    default: return DefaultProc(w, msg, mp1, mp2);
+    }
+}
+
+MsgResult engine_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    switch (msg) {
+    case kSentinel: g_sentinelSeen = true; return 0;
+    case UM_LINKBROKEN: g_events.push_back("LINKBROKEN " + std::to_string(mp1)); return 0;
+    case UM_FILENOTFOUND: g_events.push_back("FILENOTFOUND"); return 0;
+    case MSG_CREATE:
+    case MSG_DESTROY: return DefaultProc(w, msg, mp1, mp2);
+    default: g_events.push_back("engine msg " + std::to_string(msg)); return 0;
+    }
+}
+
+// Serves the user-interface queue until everything posted so far has been delivered.
+void drain() {
+    g_sentinelSeen = false;
+    ASSERT_TRUE(PostMsg(g_w.engine, kSentinel));
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_sentinelSeen; }, 30000));
+}
+
+std::string entry_text() {
+    char buf[kEntryLimit + 1] = {};
+    GetWindowText(g_w.entry, buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> history() {
+    std::vector<std::string> out;
+    for (StringQueueNode *n = g_app.history.head; n; n = n->next)
+        out.push_back(n->text);
+    return out;
+}
+
+void reset_history() {
+    StringQueueClear(&g_app.history);
+    g_app.historyCursor = nullptr;
+}
+
+using Strings = std::vector<std::string>;
+
+class CommandDispatch : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        RegisterWindowClass("TestDispatchClient", client_proc);
+        RegisterWindowClass("TestDispatchDisplay", display_proc);
+        RegisterWindowClass("TestDispatchEngine", engine_proc);
+        g_w.frame = CreateStdFrame("TestDispatchClient", 0, "dispatch", &g_w.client);
+        ASSERT_NE(g_w.client, 0u);
+        g_w.display = CreateWindow("TestDispatchDisplay", g_w.client, g_w.client, 302, 0);
+        g_w.entry = CreateEntryField(g_w.client, 305, kEntryLimit);
+        g_w.engine = CreateWindow("TestDispatchEngine", 0, 0, 0, 0);
+        ASSERT_NE(g_w.display, 0u);
+        ASSERT_NE(g_w.entry, 0u);
+        ASSERT_NE(g_w.engine, 0u);
+        SetDesktopRecorder({.alarm = [](Alarm a) { g_alarms += a == Alarm::Note ? 1 : 100; }});
+    }
+    static void TearDownTestSuite() {
+        SetDesktopRecorder({});
+        DestroyWindow(g_w.engine);
+        DestroyWindow(g_w.frame);
+        reset_history();
+    }
+
+    void SetUp() override {
+        g_app.client = g_w.client;
+        g_app.display = g_w.display;
+        g_app.entry = g_w.entry;
+        g_app.engine = g_w.engine;
+        reset_history();
+        g_profile.minSavedCommandLength = 2;
+        g_profile.structFlags = 0;
+        g_profile.makeCommand[0] = '\0';
+        g_searchResult = 0;
+        dir_ = MakeTestDir();
+        std::string path = dir_ + "/link";
+        ASSERT_TRUE(server_.listenUnix(path));
+        LinkKind kind;
+        handle_ = LinkOpen(path.c_str(), &kind);
+        ASSERT_NE(handle_, 0u);
+        peer_ = server_.accept(30000);
+        ASSERT_TRUE(peer_.valid());
+        g_link.handle = handle_;
+        drain();
+        clear_records();
+    }
+    void TearDown() override {
+        g_link.handle = 0;
+        LinkClose(handle_);
+        peer_.close();
+        server_.close();
+        RemoveTestDir(dir_);
+    }
+
+    static void clear_records() {
+        g_events.clear();
+        g_searches.clear();
+        g_alarms = 0;
+    }
+    // Types `text` into the field and lets the engine take it.
+    static void send_line(const std::string &text) {
+        SetWindowText(g_w.entry, text);
+        ASSERT_EQ(entry_text(), text);
+        HandleSendLine(g_w.client, 0);
+        drain();
+    }
+    // Everything written to the link, up to a marker written last.
+    std::string received() {
+        EXPECT_TRUE(LinkWrite(handle_, "#", 1));
+        std::string seen;
+        EXPECT_TRUE(peer_.readUntil(&seen, "#", 30000));
+        return seen.substr(0, seen.size() - 1);
+    }
+
+    std::string dir_;
+    TestServer server_;
+    TestStream peer_;
+    LinkHandle handle_ = 0;
+};
+
+struct LineCase {
+    const char *name;
+    std::string typed;
+    uint32_t structFlags;
+    MsgResult searchResult;
+    std::string sent; // bytes on the link
+    Strings events;   // posts to the requester and the engine
+    Strings searches;
+    int alarms;
+};
+
+const std::string kLong(450, 'x');
+
+const LineCase kLineCases[] = {
+    {"a plain command", "r", 0, 0, "r\r", {"DONE 4103 1"}, {}, 0},
+    {"an empty line sends the carriage return alone", "", 0, 0, "\r", {"DONE 4103 1"}, {}, 0},
+    {"blanks around are trimmed", "  r  ", 0, 0, "r\r", {"DONE 4103 1"}, {}, 0},
+    {"a leading tab stays", "\tr", 0, 0, "\tr\r", {"DONE 4103 1"}, {}, 0},
+    {"a trailing tab goes", "db 0\t", 0, 0, "db 0\r", {"DONE 4103 1"}, {}, 0},
+    {"inner blanks stay", "db  0:0 l10", 0, 0, "db  0:0 l10\r", {"DONE 4103 1"}, {}, 0},
+    {"fm alone is a plain line",
+     "fm",
+     STRUCT_FORMATTING_ENABLED,
+     0,
+     "fm\r",
+     {"DONE 4103 1"},
+     {},
+     0},
+    {"fm with an address but formatting off",
+     "fm _ptda 1234",
+     0,
+     0,
+     "fm _ptda 1234\r",
+     {"DONE 4103 1"},
+     {},
+     0},
+    {"fm with an address that structure formatting did not take",
+     "FMX 1234",
+     STRUCT_FORMATTING_ENABLED,
+     0,
+     "FMX 1234\r",
+     {"DONE 4103 1"},
+     {},
+     0},
+    {"/ alone alarms and sends nothing", "/", 0, 1, "", {"DONE 4103 0"}, {}, 1},
+    {"/ and blanks alarm", "/   ", 0, 1, "", {"DONE 4103 0"}, {}, 1},
+    {"a search that finds", "/ abc", 0, 1, "", {"DONE 4103 0"}, {"abc"}, 0},
+    {"a search that finds nothing", "  /abc def ", 0, 0, "", {"DONE 4103 0"}, {"abc def"}, 1},
+    {"a macro that cannot be found",
+     "*mymacro 1 2",
+     0,
+     0,
+     "",
+     {"FILENOTFOUND", "DONE 4103 0"},
+     {},
+     0},
+    {"only 399 characters are read",
+     kLong,
+     0,
+     0,
+     std::string(399, 'x') + "\r",
+     {"DONE 4103 1"},
+     {},
+     0},
+};
+
+TEST_F(CommandDispatch, EntryLinesAreClassifiedAndSent) {
+    for (const LineCase &c : kLineCases) {
+        SCOPED_TRACE(c.name);
+        clear_records();
+        g_profile.structFlags = c.structFlags;
+        g_searchResult = c.searchResult;
+        send_line(c.typed);
+        EXPECT_EQ(received(), c.sent);
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(g_searches, c.searches);
+        EXPECT_EQ(g_alarms, c.alarms);
+        EXPECT_EQ(entry_text(), "");
+    }
+}
+
+struct HistoryCase {
+    const char *name;
+    uint32_t minLength;
+    Strings typed;
+    Strings saved;
+};
+
+const HistoryCase kHistoryCases[] = {
+    {"short lines are not saved", 2, {"", "r", "ab"}, {"ab"}},
+    {"saved untrimmed", 2, {"  r  "}, {"  r  "}},
+    {"the same line twice in a row is saved once", 2, {"ab", "ab"}, {"ab"}},
+    {"with another line between it is saved twice", 2, {"ab", "cd", "ab"}, {"ab", "cd", "ab"}},
+    {"a short line between does not count", 2, {"ab", "r", "ab"}, {"ab"}},
+    {"the comparison is exact", 1, {"ab", "AB", "ab ", "ab"}, {"ab", "AB", "ab ", "ab"}},
+    {"minimum 0 saves the empty line once", 0, {"", ""}, {""}},
+    {"minimum 50", 50, {std::string(49, 'y'), std::string(50, 'z')}, {std::string(50, 'z')}},
+    {"the minimum is unsigned", 0xFFFFFFFFu, {"ab", kLong}, {}},
+    {"searches and macros are saved too", 2, {"/abc", "*m"}, {"/abc", "*m"}},
+};
+
+TEST_F(CommandDispatch, HistoryKeepsLongEnoughNewLines) {
+    for (const HistoryCase &c : kHistoryCases) {
+        SCOPED_TRACE(c.name);
+        reset_history();
+        g_profile.minSavedCommandLength = c.minLength;
+        for (const std::string &t : c.typed)
+            send_line(t);
+        EXPECT_EQ(history(), c.saved);
+        EXPECT_EQ(g_app.history.count, c.saved.size());
+        received();
+    }
+}
+
+TEST_F(CommandDispatch, SavingResetsTheRecallCursorAndAShortLineDoesNot) {
+    send_line("first");
+    send_line("second");
+    HistoryRecall(true);
+    ASSERT_NE(g_app.historyCursor, nullptr);
+    send_line("r"); // too short: the cursor stays
+    EXPECT_EQ(g_app.historyCursor, g_app.history.tail);
+    HistoryRecall(true);
+    EXPECT_EQ(entry_text(), "first");
+    send_line("second"); // a repeat of the newest is not saved, but resets the cursor
+    EXPECT_EQ(g_app.historyCursor, nullptr);
+    EXPECT_EQ(history(), (Strings{"first", "second"}));
+    HistoryRecall(true);
+    EXPECT_EQ(entry_text(), "second");
+    received();
+}
+
+TEST_F(CommandDispatch, SentLinesAreRecalledNewestFirst) {
+    g_profile.minSavedCommandLength = 1;
+    send_line("a");
+    send_line("b");
+    EXPECT_EQ(received(), "a\rb\r");
+    for (const char *shown : {"b", "a", "b"}) {
+        HistoryRecall(true);
+        EXPECT_EQ(entry_text(), shown);
+    }
+}
+
+struct FixedCase {
+    const char *name;
+    const char *text;
+};
+
+const FixedCase kFixedCases[] = {
+    {"control-A", "\x01"}, {"break", "\x03"},       {"XOFF", "\x13"},
+    {"XON", "\x11"},       {"modem escape", "+++"},
+};
+
+TEST_F(CommandDispatch, FixedStringsAreSentUnchangedAndLeaveTheFieldAlone) {
+    SetWindowText(g_w.entry, "half typed");
+    for (const FixedCase &c : kFixedCases) {
+        SCOPED_TRACE(c.name);
+        clear_records();
+        HandleSendLine(g_w.client, reinterpret_cast<MsgParam>(c.text));
+        drain();
+        EXPECT_EQ(received(), c.text);
+        EXPECT_EQ(g_events, Strings{"DONE 4103 0"});
+    }
+    EXPECT_EQ(entry_text(), "half typed");
+    EXPECT_EQ(g_app.history.count, 0u);
+}
+
+TEST_F(CommandDispatch, AFailedWriteDeclaresTheLinkBroken) {
+    g_link.handle = 0;
+    send_line("r");
+    EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 1"}));
+    EXPECT_EQ(history(), Strings{});
+    clear_records();
+    HandleSendLine(g_w.client, reinterpret_cast<MsgParam>("\x03"));
+    drain();
+    EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 0"}));
+}
+
+TEST_F(CommandDispatch, APeerThatWentAwayBreaksTheLink) {
+    peer_.close();
+    send_line("db 0:0");
+    EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 1"}));
+    EXPECT_EQ(entry_text(), "");
+    EXPECT_EQ(history(), Strings{"db 0:0"});
+}
+
+TEST_F(CommandDispatch, ASearchIsNotSentAndNotBroken) {
+    g_link.handle = 0;
+    send_line("/abc");
+    EXPECT_EQ(g_events, Strings{"DONE 4103 0"});
+}
+
+TEST_F(CommandDispatch, ARequesterOfZeroGetsNoAnswer) {
+    SetWindowText(g_w.entry, "r");
+    HandleSendLine(0, 0);
+    drain();
+    EXPECT_EQ(received(), "r\r");
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(CommandDispatch, SearchAgainAlarmsOnlyWhenNothingIsFound) {
+    struct Case {
+        MsgResult found;
+        int alarms;
+    };
+    for (Case c : {Case{0, 1}, Case{1, 0}, Case{7, 0}}) {
+        SCOPED_TRACE(c.found);
+        clear_records();
+        g_searchResult = c.found;
+        HandleSearchAgain(g_w.client);
+        drain();
+        EXPECT_EQ(g_searches, Strings{"(next)"});
+        EXPECT_EQ(g_alarms, c.alarms);
+        EXPECT_EQ(g_events, Strings{"DONE 4131 0"});
+    }
+    EXPECT_EQ(received(), "");
+}
+
+struct MakeCase {
+    const char *name;
+    std::string command;
+    MsgResult status;
+};
+
+TEST_F(CommandDispatch, MakeReportsTheCommandsExitStatus) {
+    std::string file = dir_ + "/made";
+    const MakeCase cases[] = {
+        {"empty", "", 0},
+        {"success", "true", 0},
+        {"exit 3", "exit 3", 3},
+        {"a command that writes a file", "echo made > '" + file + "' && test -s '" + file + "'", 0},
+        {"a missing program", "/nonexistent/zelvon-make", 127},
+        {"killed by a signal", "kill -9 $$", 128 + 9},
+    };
+    for (const MakeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_records();
+        ASSERT_LT(c.command.size(), sizeof g_profile.makeCommand);
+        std::strcpy(g_profile.makeCommand, c.command.c_str());
+        HandleStartMake(g_w.client);
+        drain();
+        EXPECT_EQ(g_events, Strings{"DONE 4132 " + std::to_string(c.status)});
+    }
+    EXPECT_TRUE(FileExists(file));
+}
+
+TEST_F(CommandDispatch, AMakeCommandFillingItsWholeFieldIsNotOverrun) {
+    std::memset(g_profile.makeCommand, ' ', sizeof g_profile.makeCommand);
+    std::memcpy(g_profile.makeCommand, "exit 5", 6); // no terminating zero anywhere
+    HandleStartMake(g_w.client);
+    drain();
+    EXPECT_EQ(g_events, Strings{"DONE 4132 5"});
+}
+
+// The same request handled where it really runs: an object window on another thread, which
+// reads and clears the field through the user-interface thread.
+MsgResult test_engine_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    switch (msg) {
+    case UM_SENDLINE: HandleSendLine(Window(mp1), mp2); return 0;
+    default: return DefaultProc(w, msg, mp1, mp2);
+    }
+}
+
+TEST_F(CommandDispatch, TheEngineThreadReadsAndClearsTheField) {
+    RegisterWindowClass("TestDispatchEngineThread", test_engine_proc);
+    std::atomic<Window> worker{0};
+    Thread engine(256 * 1024, [&worker] {
+        CreateMessageQueue();
+        worker = CreateObjectWindow("TestDispatchEngineThread", 0);
+        RunMessageLoop();
+        DestroyMessageQueue();
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return worker.load() != 0; }, 30000));
+    SetWindowText(g_w.entry, "  db 0:0  ");
+    ASSERT_TRUE(PostMsg(worker, UM_SENDLINE, g_w.client, 0));
+    ASSERT_TRUE(ProcessEventsUntil([] { return !g_events.empty(); }, 30000));
+    EXPECT_EQ(g_events, Strings{"DONE 4103 1"});
+    EXPECT_EQ(received(), "db 0:0\r");
+    EXPECT_EQ(entry_text(), "");
+    EXPECT_EQ(history(), Strings{"  db 0:0  "});
+    PostMsg(worker, MSG_QUIT);
+    engine.join();
+}
+
+} // namespace
