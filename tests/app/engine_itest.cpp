@@ -1,0 +1,206 @@
+// The real engine thread and OBJECTWINPROC, talking to recording windows of the
+// user-interface thread: start-up signal, request convention, alerts, the fault guard.
+#include "app/app_state.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "app/engine_window.h"
+#include "display/display_messages.h"
+#include "link/link_state.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/profile_store.h"
+#include "platform/thread.h"
+#include "settings/profile_load.h"
+#include "settings/user_profile.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Seen {
+    Window w;
+    Msg msg;
+    MsgParam mp1, mp2;
+};
+std::mutex g_lock;
+std::vector<Seen> g_seen;
+std::vector<uint32_t> g_tones;
+int g_noteAlarms = 0;
+
+MsgResult Recorder(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg >= MSG_USER) {
+        std::lock_guard lock(g_lock);
+        g_seen.push_back({w, msg, mp1, mp2});
+    }
+    return 0;
+}
+
+std::vector<Seen> SeenBy(Window w) {
+    std::lock_guard lock(g_lock);
+    std::vector<Seen> r;
+    for (auto &s : g_seen)
+        if (s.w == w)
+            r.push_back(s);
+    return r;
+}
+
+bool WaitFor(Window w, Msg msg, MsgParam mp1) {
+    return ProcessEventsUntil(
+        [&] {
+            for (auto &s : SeenBy(w))
+                if (s.msg == msg && s.mp1 == mp1)
+                    return true;
+            return false;
+        },
+        5000);
+}
+
+// Brings up the engine thread in a scratch directory whose profile names a port that does
+// not exist, with recording windows standing in for the client and the display.
+class Engine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static bool registered = [] {
+            RegisterWindowClass(ENGINE_CLASS, OBJECTWINPROC);
+            RegisterWindowClass("EngineTestRecorder", Recorder);
+            return true;
+        }();
+        (void)registered;
+        previous_ = fs::current_path();
+        dir_ =
+            fs::temp_directory_path() /
+            ("zelvon-engine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        UserProfileStruct p{};
+        BuildDefaultProfile(&p, WindowPlacement{});
+        std::strcpy(p.portName, (dir_ / "no-such-port").c_str());
+        auto store = ProfileOpen("ZELVON.INI");
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p));
+        store.reset();
+
+        {
+            std::lock_guard lock(g_lock);
+            g_seen.clear();
+            g_tones.clear();
+            g_noteAlarms = 0;
+        }
+        SetDesktopRecorder({[](Alarm a) {
+                                std::lock_guard lock(g_lock);
+                                g_noteAlarms += a == Alarm::Note;
+                            },
+                            [](uint32_t hz, uint32_t) {
+                                std::lock_guard lock(g_lock);
+                                g_tones.push_back(hz);
+                            },
+                            [](std::string_view, std::string_view, BoxIcon) {}});
+        client_ = CreateWindow("EngineTestRecorder", 0, 0, 1, 0);
+        display_ = CreateWindow("EngineTestRecorder", 0, 0, 302, 0);
+        g_app.client = client_;
+        g_app.display = display_;
+        g_app.frame = 0;
+        thread_ = Thread(ENGINE_STACK_SIZE, EngineThread);
+        ASSERT_TRUE(WaitFor(client_, UM_DONE, 0)) << "no start-up signal";
+        engine_ = g_app.engine;
+    }
+    void TearDown() override {
+        PostMsg(engine_, MSG_CLOSE);
+        EXPECT_TRUE(
+            ProcessEventsUntil([&] { return thread_.join(std::chrono::milliseconds(0)); }, 10000));
+        SetDesktopRecorder({});
+        DestroyWindow(client_);
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+    fs::path previous_, dir_;
+    Window client_ = 0, display_ = 0, engine_ = 0;
+    Thread thread_;
+};
+} // namespace
+
+TEST_F(Engine, StartUpSendsTheFontSizeAndReportsTheFailedOpenAfterItsSignal) {
+    auto display = SeenBy(display_);
+    ASSERT_FALSE(display.empty());
+    EXPECT_EQ(display.front().msg, UM_SETFONTSIZE);
+    EXPECT_EQ(display.front().mp1, 10u);
+    ASSERT_TRUE(WaitFor(client_, UM_OPENFAILED, UM_OPENLINK));
+    auto client = SeenBy(client_);
+    EXPECT_EQ(client.front().msg, UM_DONE) << "the alert comes after the start-up signal";
+}
+
+TEST_F(Engine, AnAlertIsSeenAfterTheRequestersDone) {
+    ASSERT_TRUE(WaitFor(client_, UM_OPENFAILED, UM_OPENLINK));
+    {
+        std::lock_guard lock(g_lock);
+        g_seen.clear();
+    }
+    PostMsg(engine_, UM_OPENLINK, client_);
+    ASSERT_TRUE(WaitFor(client_, UM_OPENFAILED, UM_OPENLINK));
+    auto client = SeenBy(client_);
+    ASSERT_EQ(client.size(), 2u);
+    EXPECT_EQ(client[0].msg, UM_DONE);
+    EXPECT_EQ(client[0].mp1, UM_OPENLINK);
+    EXPECT_EQ(client[0].mp2, 0u);
+    EXPECT_EQ(client[1].msg, UM_OPENFAILED);
+}
+
+TEST_F(Engine, ARequestWithoutRequesterIsAnsweredToNobody) {
+    PostMsg(engine_, UM_SEARCHAGAIN, 0); // the display answers 0: not found
+    PostMsg(engine_, UM_SEARCHAGAIN, client_);
+    ASSERT_TRUE(WaitFor(client_, UM_DONE, UM_SEARCHAGAIN));
+    int searches = 0;
+    for (auto &s : SeenBy(display_))
+        searches += s.msg == UM_SEARCHNEXT;
+    EXPECT_EQ(searches, 2);
+    int dones = 0;
+    for (auto &s : SeenBy(client_))
+        dones += s.msg == UM_DONE && s.mp1 == UM_SEARCHAGAIN;
+    EXPECT_EQ(dones, 1);
+    std::lock_guard lock(g_lock);
+    EXPECT_EQ(g_noteAlarms, 2);
+}
+
+TEST_F(Engine, FaultsInAMessageSoundTwoTonesAndTheEngineGoesOn) {
+    struct Case {
+        const char *name;
+        MsgParam kind;
+    };
+    for (Case c : {Case{"null dereference", 1}, Case{"integer division by zero", 2}}) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(g_lock);
+            g_seen.clear();
+            g_tones.clear();
+        }
+        PostMsg(engine_, UM_TEST_FAULT, client_, c.kind);
+        PostMsg(engine_, UM_TEST_FAULT, client_, 0); // served after the faulting one
+        ASSERT_TRUE(WaitFor(client_, UM_DONE, UM_TEST_FAULT));
+        auto client = SeenBy(client_);
+        ASSERT_EQ(client.size(), 1u) << "the faulting request gets no UM_DONE";
+        EXPECT_EQ(client[0].mp2, 1u);
+        std::lock_guard lock(g_lock);
+        EXPECT_EQ(g_tones, (std::vector<uint32_t>{660, 467}));
+    }
+}
+
+TEST_F(Engine, CloseSavesTheSettingsAndEndsTheThread) {
+    g_profile.displayFontSize = 17;
+    PostMsg(engine_, MSG_CLOSE);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return thread_.join(std::chrono::milliseconds(0)); }, 10000));
+    auto store = ProfileOpen("ZELVON.INI");
+    UserProfileStruct p{};
+    ASSERT_EQ(ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p), sizeof p);
+    EXPECT_EQ(p.displayFontSize, 17);
+    EXPECT_EQ(SeenBy(display_).size(), 1u) << "nothing but the font size reached the display";
+}
