@@ -6,20 +6,20 @@
 
 enum EngineMsg : Msg {
     //                                     mp1        mp2                       UM_DONE result
-    UM_SENDLINE = MSG_USER + 7,         // =| req  0: entry line; else fixed text  see dispatch
-    UM_OPENLINK = MSG_USER + 8,         // =| req  0                         1 opened, 0 failed
-    UM_PARSEHEADERS = MSG_USER + 12,    // =| req  0                         1 built, 0 failed
-    UM_FILLSTRUCTLIST = MSG_USER + 15,  // => req  0                         0
-    UM_SAVESETTINGS = MSG_USER + 22,    // =| req  0                         0
-    UM_OPENLOG = MSG_USER + 24,         // =| req  106 append, else overwrite  non-zero opened
-    UM_CLOSELOG = MSG_USER + 25,        // =| req  0                         1
-    UM_FORMATDUMP = MSG_USER + 28,      // =| client 0                       1 formatted, 0 error
+    UM_SENDLINE = MSG_USER + 7,        // =| req  0: entry line; else fixed text  see dispatch
+    UM_OPENLINK = MSG_USER + 8,        // =| req  0                         1 opened, 0 failed
+    UM_PARSEHEADERS = MSG_USER + 12,   // =| req  0                         1 built, 0 failed
+    UM_FILLSTRUCTLIST = MSG_USER + 15, // => req  0                         0
+    UM_SAVESETTINGS = MSG_USER + 22,   // =| req  0                         0
+    UM_OPENLOG = MSG_USER + 24,        // =| req  106 append, else overwrite  non-zero opened
+    UM_CLOSELOG = MSG_USER + 25,       // =| req  0                         1
+    UM_FORMATDUMP = MSG_USER + 28,     // =| client 0                       1 formatted, 0 error
     // UM_PARSEERROR (4127, client_messages.h) arrives here too and is forwarded.
-    UM_SEARCHAGAIN = MSG_USER + 35,     // =| req  0                         0
-    UM_STARTMAKE = MSG_USER + 36,       // =| req  0                         exit status
-    UM_PRINTMARKED = MSG_USER + 37,     // =| req  0                         1 printed, 0 not
-    UM_ALERT_FIRST = MSG_USER + 50,     // 4146..4151: posted on to the client unchanged
+    UM_SEARCHAGAIN = MSG_USER + 35, // =| req  0                         0
+    UM_STARTMAKE = MSG_USER + 36,   // =| req  0                         exit status
+    UM_PRINTMARKED = MSG_USER + 37, // =| req  0                         1 printed, 0 not
+    UM_ALERT_FIRST = MSG_USER + 50, // 4146..4151: posted on to the client unchanged
     UM_ALERT_LAST = MSG_USER + 55,
-    UM_TEST_HANG = MSG_USER + 200,      // =| req  ms  a request that blocks the engine (tests)
-    UM_TEST_FAULT = MSG_USER + 201,     // =| req  1 null write, 2 divide by zero  1 (if no fault)
+    UM_TEST_HANG = MSG_USER + 200,  // =| req  ms  a request that blocks the engine (tests)
+    UM_TEST_FAULT = MSG_USER + 201, // =| req  1 null write, 2 divide by zero  1 (if no fault)
 };
