@@ -12,16 +12,33 @@ namespace {
 struct GuardUnwind {};
 
 thread_local int t_depth = 0;
-thread_local std::vector<char> t_altStack;
+
+// The alternate stack lets the handler run even when the fault was a stack overflow. A stack
+// set up by someone else (a sanitizer runtime) is kept; ours is taken down with its thread.
+struct AltStack {
+    std::vector<char> memory;
+    bool ours = false;
+    AltStack() {
+        stack_t old{};
+        if (sigaltstack(nullptr, &old) == 0 && !(old.ss_flags & SS_DISABLE))
+            return;
+        memory.resize(64 * 1024);
+        stack_t ss{};
+        ss.ss_sp = memory.data();
+        ss.ss_size = memory.size();
+        ours = sigaltstack(&ss, nullptr) == 0;
+    }
+    ~AltStack() {
+        if (!ours)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+    }
+};
 
 void EnsureAltStack() {
-    if (!t_altStack.empty())
-        return;
-    t_altStack.resize(64 * 1024);
-    stack_t ss{};
-    ss.ss_sp = t_altStack.data();
-    ss.ss_size = t_altStack.size();
-    sigaltstack(&ss, nullptr);
+    thread_local AltStack stack;
 }
 
 void OnFault(int sig, siginfo_t *, void *) {
