@@ -83,11 +83,26 @@ bool ProfileWrite(ProfileFile *p, const char *app, const char *key, const void *
                   uint32_t size) {
     if (!p)
         return false;
-    QSettings settings(p->path, QSettings::IniFormat);
-    // Only a complete replacement of the file will do; never a half-written profile.
-    settings.setAtomicSyncRequired(true);
-    settings.setValue(settings_key(app, key),
-                      QByteArray(static_cast<const char *>(data), qsizetype(size)));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const QByteArray value(static_cast<const char *>(data), qsizetype(size));
+    QSettings::Status status;
+    {
+        QSettings settings(p->path, QSettings::IniFormat);
+        // A file that does not parse held nothing readable; start it afresh rather than
+        // carry its debris along with the record.
+        if (settings.status() == QSettings::FormatError)
+            settings.clear();
+        // Only a complete replacement of the file will do; never a half-written profile.
+        settings.setAtomicSyncRequired(true);
+        settings.setValue(settings_key(app, key), value);
+        settings.sync();
+        status = settings.status();
+    }
+    if (status == QSettings::NoError)
+        return true;
+    if (status == QSettings::AccessError)
+        return false;
+    // The status sticks from the parse of an unreadable old file even when the new one was
+    // written; what the file now holds decides.
+    QByteArray back;
+    return read_value(p, app, key, &back) && back == value;
 }
