@@ -1,0 +1,45 @@
+// Clipboard copy of the marked lines.
+#include "display/clip_copy.h"
+
+#include "app/text_trim.h"
+#include "display/marking.h"
+#include "display/ring.h"
+#include "platform/desktop.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// Each line is trimmed in a working buffer of its own size rather than the fixed 400 bytes,
+// so long lines are copied whole (lines never exceed kLineBytes). Empty slots in the mark
+// (rows above the oldest line) are skipped. The clipboard takes a copy of the text, so the
+// block is kept in clipBlock until the next copy replaces it.
+bool CopyMarked(DisplayData *d) {
+    if (!d->markShown)
+        return false;
+    char *block = static_cast<char *>(std::malloc(kClipTextLimit + 1));
+    if (!block)
+        return false;
+    std::free(d->clipBlock);
+    d->clipBlock = block;
+    size_t used = 0;
+    block[0] = '\0';
+    std::string work;
+    uint32_t count = MarkedSlots(d);
+    for (uint32_t i = 0; i < count; ++i) {
+        const char *line = d->lines[(d->markFirst + i) % kRingSlots];
+        if (!line)
+            continue;
+        work.assign(line, ShownLength(line));
+        size_t len = std::strlen(TrimRight(work.data()));
+        if (used + len + 2 > kClipTextLimit)
+            break;
+        std::memcpy(block + used, work.data(), len);
+        std::memcpy(block + used + len, "\r\n", 2);
+        used += len + 2;
+        block[used] = '\0';
+    }
+    SetClipboardText(std::string_view(block, used));
+    return true;
+}

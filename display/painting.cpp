@@ -1,0 +1,43 @@
+// Painting of the display window: rows bottom-up from (d, d), marked lines in blue.
+#include "display/painting.h"
+
+#include "display/marking.h"
+#include "display/ring.h"
+#include "display/view_update.h"
+#include "platform/paint.h"
+
+#include <string_view>
+
+void PaintDisplay(const DisplayData *d, PaintContext *pc) {
+    Rect update = pc->updateRect();
+    if (update.right > update.left && update.top > update.bottom)
+        pc->fillRect(update, d->textBundle.backColor);
+    int32_t h = RowHeight(d);
+    if (h <= 0)
+        return; // no fixed-pitch bitmap font on this screen: the window stays blank
+    pc->selectFont(d->fontRequest.match);
+    int32_t descent = d->currentFont->lowerDescent;
+    int32_t x = descent, y = descent;
+    // Text past the right edge is never seen; a fixed-pitch font lets long lines be cut
+    // to what fits before they reach the drawing code.
+    int32_t width = d->currentFont->avgCharWidth;
+    size_t fits = SIZE_MAX;
+    if (width > 0) {
+        int32_t columns = (d->clientRect.right - x) / width + 2;
+        fits = columns > 0 ? size_t(columns) : 0;
+    }
+    int64_t n = int64_t(d->lineCount) - int64_t(d->reviewOffset);
+    if (n > int64_t(d->visibleRows))
+        n = d->visibleRows;
+    uint32_t s = d->bottom;
+    while (d->lines[s] && n > 0) {
+        size_t len = ShownLength(d->lines[s]);
+        if (len > fits)
+            len = fits;
+        Color c = SlotMarked(d, s) ? COLOR_BLUE : d->textBundle.color;
+        pc->drawText(x, y, std::string_view(d->lines[s], len), c);
+        y += h;
+        s = SlotBefore(s);
+        --n;
+    }
+}

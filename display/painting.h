@@ -1,0 +1,10 @@
+// Drawing the visible rows of the display window.
+#pragma once
+
+#include "display/display_data.h"
+
+class PaintContext;
+
+// Clears the update rectangle to white and draws every visible row bottom-up, marked lines
+// in blue.
+void PaintDisplay(const DisplayData *d, PaintContext *pc);

@@ -1,0 +1,85 @@
+// Review mode and its keys.
+#include "display/review.h"
+
+#include "display/display_messages.h"
+#include "display/notify.h"
+#include "display/ring.h"
+#include "display/view_update.h"
+#include "platform/keys.h"
+
+bool SetReview(DisplayData *d, bool on) {
+    if (!d->reviewMode && on) {
+        d->reviewMode = 1;
+        NotifyOwner(d, DN_REVIEWCHANGED, 1);
+        return true;
+    }
+    if (d->reviewMode && !on) {
+        d->reviewMode = 0;
+        d->bottom = d->newest;
+        d->reviewOffset = 0;
+        RepaintAll(d);
+        NotifyOwner(d, DN_REVIEWCHANGED, 0);
+        return true;
+    }
+    return false;
+}
+
+// True while lines older than the top row exist to move back to.
+static bool more_above(const DisplayData *d) {
+    return uint64_t(d->lineCount) > uint64_t(d->visibleRows) + d->reviewOffset;
+}
+
+void ReviewPageUp(DisplayData *d) {
+    if (!d->reviewMode)
+        SetReview(d, true);
+    if (!more_above(d))
+        return;
+    uint32_t k = d->lineCount - d->reviewOffset - d->visibleRows;
+    if (k > d->visibleRows)
+        k = d->visibleRows;
+    d->bottom = SlotMinus(d->bottom, k);
+    d->reviewOffset += k;
+    RepaintAll(d);
+}
+
+void ReviewPageDown(DisplayData *d) {
+    if (d->reviewMode && d->reviewOffset > 0) {
+        uint32_t k = d->reviewOffset < d->visibleRows ? d->reviewOffset : d->visibleRows;
+        d->bottom = SlotPlus(d->bottom, k);
+        d->reviewOffset -= k;
+        RepaintAll(d);
+    }
+    if (d->reviewOffset == 0)
+        SetReview(d, false);
+}
+
+void ReviewLineUp(DisplayData *d) {
+    if (!d->reviewMode || !more_above(d))
+        return;
+    d->bottom = SlotBefore(d->bottom);
+    d->reviewOffset += 1;
+    ScrollRows(d, -1);
+}
+
+void ReviewLineDown(DisplayData *d) {
+    if (!d->reviewMode)
+        return;
+    if (d->reviewOffset > 0) {
+        d->bottom = SlotAfter(d->bottom);
+        d->reviewOffset -= 1;
+        ScrollRows(d, 1);
+    }
+    if (d->reviewOffset == 0)
+        SetReview(d, false);
+}
+
+void ReviewKey(DisplayData *d, uint32_t virtualKey) {
+    switch (virtualKey) {
+    case VK_ESC: SetReview(d, false); break;
+    case VK_PAGEUP: ReviewPageUp(d); break;
+    case VK_PAGEDOWN: ReviewPageDown(d); break;
+    case VK_UP: ReviewLineUp(d); break;
+    case VK_DOWN: ReviewLineDown(d); break;
+    default: break;
+    }
+}

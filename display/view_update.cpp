@@ -1,0 +1,98 @@
+// Repainting and scrolling of the display window, with appends coalesced per frame.
+#include "display/view_update.h"
+
+int32_t RowHeight(const DisplayData *d) {
+    return d->currentFont ? d->currentFont->maxBaselineExt : 0;
+}
+
+uint32_t FittingRows(const DisplayData *d) {
+    int32_t h = RowHeight(d);
+    int32_t height = d->clientRect.top - d->clientRect.bottom;
+    return h > 0 && height > 0 ? uint32_t(height / h) : 0;
+}
+
+static void stop_repaint_timer(DisplayData *d) {
+    if (d->repaintTimerOn && d->uiContext)
+        StopTimer(d->uiContext, TID_REPAINT);
+    d->repaintTimerOn = 0;
+}
+
+// Restarting a running timer would postpone its tick, and a steady flood would then never
+// see one; so it is started only when idle.
+static void start_repaint_timer(DisplayData *d) {
+    if (d->repaintTimerOn || !d->uiContext)
+        return;
+    d->repaintTimerOn = StartTimer(d->uiContext, TID_REPAINT, kRepaintPeriodMs) ? 1 : 0;
+}
+
+void RepaintAll(DisplayData *d) {
+    // A whole repaint shows the current state, so whatever was queued is done with it.
+    d->pendingRows = 0;
+    d->pendingLowestRow = 0;
+    stop_repaint_timer(d);
+    if (d->uiContext)
+        InvalidateRect(d->uiContext, nullptr);
+}
+
+static void invalidate_row(DisplayData *d, int32_t row) {
+    int32_t h = RowHeight(d);
+    Rect r{0, row * h, d->clientRect.right, (row + 1) * h};
+    if (d->uiContext && h > 0)
+        InvalidateRect(d->uiContext, &r);
+}
+
+static void scroll_rows(DisplayData *d, int32_t rows) {
+    int32_t h = RowHeight(d);
+    if (!d->uiContext || h <= 0 || rows == 0)
+        return;
+    ScrollWindow(d->uiContext, rows * h);
+    // Above the top whole row lies a strip no row covers; a scroll moves row text into it
+    // (up) or leaves the top row only partly uncovered (down). Repaint from the top row up.
+    int32_t rowsUp = rows < 0 ? -rows : 0;
+    int32_t from = (int32_t(d->visibleRows) - rowsUp) * h;
+    Rect top{0, from < 0 ? 0 : from, d->clientRect.right, d->clientRect.top};
+    if (top.top > top.bottom)
+        InvalidateRect(d->uiContext, &top);
+}
+
+// Rows and scrolls asked for directly are counted from the view as it is now, so what the
+// appends queued is carried out first.
+void RepaintRow(DisplayData *d, int32_t row) {
+    FlushView(d);
+    invalidate_row(d, row);
+}
+
+void ScrollRows(DisplayData *d, int32_t rows) {
+    FlushView(d);
+    scroll_rows(d, rows);
+}
+
+void QueueNewRow(DisplayData *d) {
+    if (d->pendingRows <= d->visibleRows)
+        ++d->pendingRows;
+    start_repaint_timer(d);
+}
+
+void QueueLowestRow(DisplayData *d) {
+    d->pendingLowestRow = 1;
+    start_repaint_timer(d);
+}
+
+void FlushView(DisplayData *d) {
+    uint32_t rows = d->pendingRows;
+    bool lowest = d->pendingLowestRow != 0;
+    d->pendingRows = 0;
+    d->pendingLowestRow = 0;
+    stop_repaint_timer(d);
+    if (rows == 0 && !lowest)
+        return;
+    if (rows >= d->visibleRows) {
+        if (d->uiContext)
+            InvalidateRect(d->uiContext, nullptr);
+        return;
+    }
+    if (rows > 0)
+        scroll_rows(d, int32_t(rows)); // the uncovered rows include the lowest one
+    else
+        invalidate_row(d, 0);
+}
