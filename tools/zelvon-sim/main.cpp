@@ -181,6 +181,7 @@ class Session {
         out_.clear();
         outPos_ = 0;
         floodLeft_ = 0;
+        floodPrompt_ = false;
         line_.clear();
         paused_ = false;
         queue("\r\nBreak-in: debugger entered at 0158:fff0a2c4\r\n" + g_opt.prompt);

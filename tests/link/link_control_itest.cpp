@@ -1,0 +1,367 @@
+// UM_OPENLINK, the line programming and the receive thread against real devices and the simulator.
+#include "link/link_control.h"
+
+#include "link_test_support.h"
+
+#include <set>
+
+using namespace linktest;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kSimulator = ZELVON_BINARY_DIR "/tools/zelvon-sim/zelvon-sim";
+
+bool IsRoot() {
+    return CurrentUserId() == 0;
+}
+
+// The settings stty prints, one item each: flags ("-icanon") and "name = value" pairs.
+std::set<std::string> SttyWords(const std::string &out) {
+    std::set<std::string> words;
+    std::string item;
+    auto flush = [&] {
+        if (!item.empty())
+            words.insert(item);
+        item.clear();
+    };
+    for (size_t i = 0; i < out.size(); ++i) {
+        char c = out[i];
+        bool inPair = (i + 1 < out.size() && out[i + 1] == '=') || (i > 0 && out[i - 1] == '=');
+        if (c == ';' || c == '\n')
+            flush();
+        else if (c == ' ' && !inPair && item.rfind("speed", 0) != 0)
+            flush();
+        else if (!(c == ' ' && item.empty()))
+            item += c;
+    }
+    flush();
+    return words;
+}
+
+} // namespace
+
+class OpenLinkRequest : public LinkFixture {};
+
+TEST_F(OpenLinkRequest, SerialLineIsProgrammedFromTheSettings) {
+    // A pseudo-terminal always reports cs8 without parity generation, but keeps the parity
+    // sense, so odd parity shows that the parity setting reaches the line.
+    struct Case {
+        int32_t baud, parity, comTimeout;
+        int vtime;
+        bool odd;
+    };
+    const Case cases[] = {
+        {9600, 0, 10, 1, false},    {19200, 0, 30, 3, false}, {115200, 0, 10, 1, false},
+        {230400, 1, 100, 10, true}, {57600, 2, 0, 1, false},  {38400, 0, 4000, 255, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.baud);
+        TestPty pty;
+        ASSERT_TRUE(pty.open());
+        g_profile.baudRate = c.baud;
+        g_profile.parity = c.parity;
+        g_profile.comTimeout = c.comTimeout;
+        ASSERT_TRUE(OpenLink(pty.slavePath()));
+        EXPECT_EQ(g_link.kind.load(), LINK_SERIAL);
+        EXPECT_TRUE(g_link.receiveThread.running());
+        LineSettingsView v;
+        ASSERT_TRUE(pty.settings(&v));
+        EXPECT_TRUE(v.raw);
+        EXPECT_EQ(v.bitRate, uint32_t(c.baud));
+        EXPECT_EQ(v.dataBits, 8);
+        EXPECT_FALSE(v.parity);
+        EXPECT_EQ(v.parityOdd, c.odd);
+        EXPECT_FALSE(v.twoStopBits);
+        EXPECT_FALSE(v.softwareFlow);
+        EXPECT_FALSE(v.hardwareFlow);
+        EXPECT_EQ(v.vmin, 0);
+        EXPECT_EQ(v.vtime, c.vtime);
+        EXPECT_EQ(g_link.dcb.writeTimeout, 100);
+        EXPECT_EQ(g_link.dcb.handshakeFlags & 0x7B, 0x01);
+        EXPECT_EQ(g_link.dcb.flowFlags & 0xDF, 0x40);
+        EXPECT_EQ(g_link.dcb.timeoutFlags & 0x07, 0x02);
+        CloseLinkForShutdown();
+        g_link.stopFlag = 0;
+        g_link.receiveEnded.reset();
+    }
+}
+
+TEST_F(OpenLinkRequest, CaptureModesSetTheReadTimeOut) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    g_profile.comTimeout = 10;
+    g_profile.comSpecialTimeout = 50;
+    ASSERT_TRUE(OpenLink(pty.slavePath()));
+    struct Case {
+        uint32_t mode;
+        int vtime;
+    };
+    const Case cases[] = {
+        {CAPTURE_DUMP, 5}, {CAPTURE_NONE, 1}, {CAPTURE_MACRO, 5}, {CAPTURE_NONE, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(SetCaptureMode(c.mode), 1u);
+        EXPECT_EQ(g_link.captureMode.load(), c.mode);
+        LineSettingsView v;
+        ASSERT_TRUE(pty.settings(&v));
+        EXPECT_EQ(v.vtime, c.vtime);
+        EXPECT_TRUE(v.raw) << "rewriting the block keeps the line raw";
+        EXPECT_EQ(v.dataBits, 8);
+    }
+}
+
+TEST_F(OpenLinkRequest, OnAPipeCaptureModeChangesOnlyTheMode) {
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(dir + "/s"));
+    ASSERT_TRUE(OpenLink(dir + "/s"));
+    EXPECT_EQ(g_link.kind.load(), LINK_PIPE);
+    EXPECT_EQ(SetCaptureMode(CAPTURE_DUMP), 1u);
+    EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_DUMP));
+    EXPECT_EQ(SetCaptureMode(CAPTURE_NONE), 1u);
+}
+
+TEST_F(OpenLinkRequest, FailureAlertsAndStartsNoThread) {
+    SetPortName(dir + "/no-such-port");
+    HandleOpenLink(requester);
+    ASSERT_TRUE(WaitFor([&] { return Sinks()[requester].count(UM_DONE) == 1; }));
+    auto &done = Sinks()[requester].posted.back();
+    EXPECT_EQ(done.mp1, MsgParam(UM_OPENLINK));
+    EXPECT_EQ(done.mp2, 0u);
+    ASSERT_TRUE(WaitFor([&] { return Sinks()[engine].count(UM_OPENFAILED) == 1; }));
+    EXPECT_EQ(Sinks()[engine].posted.back().mp1, MsgParam(UM_OPENLINK));
+    EXPECT_FALSE(g_link.receiveThread.valid());
+    EXPECT_EQ(g_link.handle.load(), 0u);
+    EXPECT_FALSE(LinkSend("r\r", 2));
+}
+
+TEST_F(OpenLinkRequest, APortInUseFailsToOpen) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    LinkHandle other = LinkOpen(pty.slavePath().c_str(), &kind);
+    ASSERT_NE(other, 0u);
+    EXPECT_FALSE(OpenLink(pty.slavePath()));
+    EXPECT_EQ(Sinks()[engine].count(UM_OPENFAILED), 1u);
+    LinkClose(other);
+}
+
+TEST_F(OpenLinkRequest, ReopeningEndsTheOldThreadAndReadsTheNewLink) {
+    TestPty first, second;
+    ASSERT_TRUE(first.open());
+    ASSERT_TRUE(second.open());
+    ASSERT_TRUE(OpenLink(first.slavePath()));
+    LinkHandle old = g_link.handle;
+    ASSERT_TRUE(first.write("from first\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "from first\n"; }));
+
+    ASSERT_TRUE(OpenLink(second.slavePath()));
+    EXPECT_NE(g_link.handle.load(), old);
+    EXPECT_EQ(g_link.stopFlag.load(), 0u);
+    EXPECT_FALSE(g_link.receiveEnded.posted());
+    ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+    EXPECT_FALSE(LinkWrite(old, "x", 1)) << "the old handle is closed";
+    // The first port is free again and only the new one is read.
+    LinkKind kind;
+    LinkHandle probe = LinkOpen(first.slavePath().c_str(), &kind);
+    EXPECT_NE(probe, 0u);
+    LinkClose(probe);
+    ASSERT_TRUE(second.write("from second\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "from first\nfrom second\n"; }));
+    EXPECT_TRUE(LinkSend("r\r", 2));
+    EXPECT_EQ(second.readSome(2, 10000), "r\r");
+}
+
+TEST_F(OpenLinkRequest, ShutdownCloseEndsTheThreadAndKeepsTheStopFlag) {
+    TestServer server;
+    ASSERT_TRUE(server.listenTcp());
+    ASSERT_TRUE(OpenLink("tcp:127.0.0.1:" + std::to_string(server.port())));
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.valid());
+    CloseLinkForShutdown(); // the thread is blocked in a read that has no time-out
+    EXPECT_TRUE(g_link.receiveEnded.posted());
+    EXPECT_EQ(g_link.stopFlag.load(), 1u);
+    EXPECT_FALSE(g_link.receiveThread.valid());
+    EXPECT_EQ(g_link.handle.load(), 0u);
+    EXPECT_FALSE(LinkSend("x", 1));
+    char b[8];
+    EXPECT_EQ(peer.read(b, sizeof b, 10000), -1) << "the peer sees the close";
+}
+
+// The far end goes away in each of its ways: the thread ends quietly and writes then fail.
+TEST_F(OpenLinkRequest, BrokenLinkEndsTheThreadAndLinkSendFails) {
+    for (const char *what : {"pty hang-up", "unix peer closes mid-line", "tcp peer closes"}) {
+        SCOPED_TRACE(what);
+        std::string kind = what;
+        TestPty pty;
+        TestServer server;
+        TestStream peer;
+        std::string name;
+        if (kind.rfind("pty", 0) == 0) {
+            ASSERT_TRUE(pty.open());
+            name = pty.slavePath();
+        } else if (kind.rfind("unix", 0) == 0) {
+            ASSERT_TRUE(server.listenUnix(dir + "/s"));
+            name = dir + "/s";
+        } else {
+            ASSERT_TRUE(server.listenTcp());
+            name = "tcp:127.0.0.1:" + std::to_string(server.port());
+        }
+        shown() = Sink();
+        Sinks()[client] = Sink();
+        ASSERT_TRUE(OpenLink(name));
+        if (!pty.valid())
+            peer = server.accept(10000);
+        TestStream &end = pty.valid() ? static_cast<TestStream &>(pty) : peer;
+        ASSERT_TRUE(end.write("half a li"));
+        ASSERT_TRUE(WaitFor([&] { return shown().shown == "half a li"; }));
+        end.close();
+        ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+        EXPECT_TRUE(g_link.receiveEnded.posted());
+        EXPECT_TRUE(g_link.receiveThread.valid()) << "its id stays until the next open";
+        EXPECT_FALSE(LinkSend("r\r", 2));
+    }
+}
+
+TEST_F(OpenLinkRequest, SocketServerThatRestartsIsReachedByTheNextOpen) {
+    std::string path = dir + "/dbg";
+    auto server = std::make_unique<TestServer>();
+    ASSERT_TRUE(server->listenUnix(path));
+    ASSERT_TRUE(OpenLink(path));
+    TestStream peer = server->accept(10000);
+    server.reset();
+    peer.close();
+    ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+    EXPECT_FALSE(LinkSend("r\r", 2));
+    EXPECT_FALSE(OpenLink(path)) << "nobody listens while the server is down";
+
+    server = std::make_unique<TestServer>();
+    ASSERT_TRUE(server->listenUnix(path));
+    ASSERT_TRUE(OpenLink(path));
+    peer = server->accept(10000);
+    ASSERT_TRUE(peer.valid());
+    EXPECT_TRUE(LinkSend("r\r", 2));
+    EXPECT_EQ(peer.readSome(2, 10000), "r\r");
+    ASSERT_TRUE(peer.write("back\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "back\n"; }));
+}
+
+TEST_F(OpenLinkRequest, GarbageBytesPassThroughUntouched) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    std::string log = dir + "/g.log";
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(OpenLink(pty.slavePath()));
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 131 + 7) & 0xFF);
+    garbage += "\x1b[2J\x1b[31m\b\b\xff\xfe\x1b]0;title\x07\r\n"s;
+    std::string expect;
+    for (char ch : garbage)
+        if (ch != '\0' && ch != '\r')
+            expect += ch;
+    ASSERT_TRUE(pty.write(garbage));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown.size() >= expect.size(); }));
+    EXPECT_EQ(shown().shown, expect);
+    for (auto &piece : shown().pieces) {
+        size_t lf = piece.find('\n');
+        EXPECT_TRUE(lf == std::string::npos || lf + 1 == piece.size()) << "one line per piece";
+    }
+    CloseLinkForShutdown();
+    LogClose();
+    EXPECT_EQ(ReadFile(log), expect);
+}
+
+TEST_F(OpenLinkRequest, AMegabyteLineWithoutLineFeedAndFullReads) {
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(dir + "/s"));
+    g_profile.bufferLength = MAX_READ_LENGTH;
+    ASSERT_TRUE(OpenLink(dir + "/s"));
+    TestStream peer = server.accept(10000);
+    std::string line(1 << 20, 'm');
+    ASSERT_TRUE(peer.write(line));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown.size() == line.size(); }));
+    EXPECT_EQ(shown().shown, line);
+    size_t largest = 0;
+    for (auto &p : shown().pieces)
+        largest = std::max(largest, p.size());
+    EXPECT_LE(largest, size_t(MAX_READ_LENGTH));
+    EXPECT_EQ(largest, size_t(MAX_READ_LENGTH)) << "a busy stream fills whole reads";
+}
+
+// The simulator on a pseudo-terminal, as a user would run it.
+class Simulator : public LinkFixture {
+  protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        record = dir + "/sent.bin";
+        ASSERT_TRUE(sim.start({kSimulator, "--pty", "--record", record}));
+        ASSERT_TRUE(sim.readLine(&slave, 10000));
+        ASSERT_EQ(slave.rfind("/dev/", 0), 0u) << slave;
+    }
+    TestChild sim;
+    std::string slave, record;
+};
+
+TEST_F(Simulator, ReceivesExactlyWhatWasTypedAndAnswers) {
+    ASSERT_TRUE(OpenLink(slave));
+    ASSERT_TRUE(LinkSend("r\r", 2));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("eip=") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(record) == "r\r"; }));
+    EXPECT_EQ(shown().shown.find('\r'), std::string::npos);
+}
+
+TEST_F(Simulator, SttySeesTheProgrammedLine) {
+    if (!IsRoot())
+        GTEST_SKIP() << "the port is opened exclusively; only root may open it beside us";
+    g_profile.baudRate = 115200;
+    g_profile.comTimeout = 30;
+    g_profile.comSpecialTimeout = 70;
+    ASSERT_TRUE(OpenLink(slave));
+    std::string out;
+    ASSERT_EQ(RunAndCapture({"stty", "-F", slave, "-a"}, &out), 0) << out;
+    std::set<std::string> words = SttyWords(out);
+    for (const char *want :
+         {"speed 115200 baud", "min = 0", "time = 3", "cs8", "-parenb", "-cstopb", "-icanon",
+          "-echo", "-isig", "-iexten", "-opost", "-icrnl", "-inlcr", "-igncr", "-istrip", "-ixon",
+          "-ixoff", "-crtscts", "clocal"}) {
+        SCOPED_TRACE(want);
+        EXPECT_TRUE(words.count(want)) << out;
+    }
+    SetCaptureMode(CAPTURE_DUMP);
+    out.clear();
+    ASSERT_EQ(RunAndCapture({"stty", "-F", slave, "-a"}, &out), 0) << out;
+    EXPECT_TRUE(SttyWords(out).count("time = 7")) << out;
+    SetCaptureMode(CAPTURE_NONE);
+    out.clear();
+    ASSERT_EQ(RunAndCapture({"stty", "-F", slave, "-a"}, &out), 0) << out;
+    EXPECT_TRUE(SttyWords(out).count("time = 3")) << out;
+}
+
+TEST_F(Simulator, DumpReplyIsCapturedNotShown) {
+    ASSERT_TRUE(OpenLink(slave));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "##"; })); // the greeting
+    shown() = Sink();
+    SetCaptureMode(CAPTURE_DUMP);
+    g_link.captureFill = 0;
+    std::fill(captureText.begin(), captureText.end(), 0);
+    const char request[] = "db 30:1000 l024\r";
+    ASSERT_TRUE(LinkSend(request, sizeof request - 1));
+    ASSERT_TRUE(WaitFor([&] { return Sinks()[engine].count(UM_FORMATDUMP) == 1; }));
+    std::string text(g_link.captureText, g_link.captureFill);
+    EXPECT_EQ(text,
+              "db 30:1000 l024\n"
+              "0030:00001000 5a 65 6c 76 6f 6e 20 73-69 6d 75 6c 61 74 65 64  Zelvon simulated\n"
+              "0030:00001010 20 6b 65 72 6e 65 6c 20-6d 65 6d 6f 72 79 2e 20   kernel memory. \n"
+              "0030:00001020 54 68 65 20                                      The \n"
+              "##");
+    EXPECT_EQ(shown().shown, "");
+    EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_NONE));
+}
+
+TEST_F(Simulator, KilledSimulatorHangsUpTheLink) {
+    ASSERT_TRUE(OpenLink(slave));
+    sim.terminate();
+    ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+    EXPECT_FALSE(LinkSend("r\r", 2));
+}

@@ -1,0 +1,420 @@
+// The link device against real pseudo-terminals, sockets, TCP, FIFOs and ordinary files.
+#include "platform/link_device.h"
+
+#include "link_test_support.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace linktest;
+using namespace std::string_literals;
+
+namespace {
+
+struct Dir {
+    Dir() : path(MakeTestDir()) {}
+    ~Dir() { RemoveTestDir(path); }
+    std::string path;
+};
+
+void WriteFile(const std::string &path, const std::string &text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+// Restores an environment variable when the test ends.
+struct EnvGuard {
+    explicit EnvGuard(const char *name) : name(name) {
+        const char *v = std::getenv(name);
+        had = v != nullptr;
+        if (had)
+            value = v;
+    }
+    ~EnvGuard() {
+        if (had)
+            setenv(name, value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char *name;
+    bool had = false;
+    std::string value;
+};
+
+} // namespace
+
+TEST(LinkOpenNames, KindFollowsTheNameForm) {
+    Dir d;
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    TestServer unixServer, tcpServer;
+    ASSERT_TRUE(unixServer.listenUnix(d.path + "/s"));
+    ASSERT_TRUE(tcpServer.listenTcp());
+    WriteFile(d.path + "/file.txt", "hello\n");
+    EnvGuard xdg("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", d.path.c_str(), 1);
+
+    struct Case {
+        std::string name;
+        LinkKind kind;
+    };
+    const Case cases[] = {
+        {pty.slavePath(), LINK_SERIAL},
+        {"\\PIPE\\s", LINK_PIPE},
+        {"\\pipe\\s", LINK_PIPE},
+        {d.path + "/s", LINK_PIPE},
+        {"tcp:127.0.0.1:" + std::to_string(tcpServer.port()), LINK_PIPE},
+        {"tcp:localhost:" + std::to_string(tcpServer.port()), LINK_PIPE},
+        {d.path + "/file.txt", LINK_FILE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkKind kind = LINK_FILE;
+        std::string why;
+        LinkHandle h = LinkOpen(c.name.c_str(), &kind, &why);
+        ASSERT_NE(h, 0u) << why;
+        EXPECT_EQ(kind, c.kind);
+        LinkClose(h);
+    }
+}
+
+TEST(LinkOpenNames, BadNamesFailWithAReason) {
+    Dir d;
+    EnvGuard xdg("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", d.path.c_str(), 1);
+    struct Case {
+        std::string name;
+        std::string reasonPart;
+    };
+    const Case cases[] = {
+        {"", "no link name"},
+        {d.path + "/missing", "missing"},
+        {d.path, "directory"},
+        {"COM999", "/dev/ttyS998"},
+        {"com0", "com0"},
+        {"\\PIPE\\", "bad pipe name"},
+        {"\\PIPE\\..", "bad pipe name"},
+        {"\\PIPE\\a/b", "bad pipe name"},
+        {"\\PIPE\\nobody", "nobody"},
+        {"tcp:", "tcp:HOST:PORT"},
+        {"tcp:127.0.0.1", "tcp:HOST:PORT"},
+        {"tcp:127.0.0.1:1", "127.0.0.1:1"},
+        {"\\PIPE\\" + std::string(200, 'n'), "too long"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkKind kind;
+        std::string why;
+        EXPECT_EQ(LinkOpen(c.name.c_str(), &kind, &why), 0u);
+        EXPECT_NE(why.find(c.reasonPart), std::string::npos) << why;
+    }
+}
+
+// Without XDG_RUNTIME_DIR the pipe folder is /tmp/zelvon-<uid>, trusted only when private.
+TEST(LinkOpenNames, PipeFolderWithoutRuntimeDirMustBePrivate) {
+    EnvGuard xdg("XDG_RUNTIME_DIR");
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string folder = "/tmp/zelvon-" + std::to_string(CurrentUserId());
+    std::string out;
+    ASSERT_EQ(RunAndCapture({"mkdir", "-p", "-m", "0700", folder}, &out), 0) << out;
+    std::string name = "itest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(folder + "/" + name));
+    std::string link = "\\PIPE\\" + name;
+    LinkKind kind;
+    std::string why;
+
+    ASSERT_EQ(RunAndCapture({"chmod", "0700", folder}, nullptr), 0);
+    LinkHandle h = LinkOpen(link.c_str(), &kind, &why);
+    EXPECT_NE(h, 0u) << why;
+    EXPECT_EQ(kind, LINK_PIPE);
+    LinkClose(h);
+
+    ASSERT_EQ(RunAndCapture({"chmod", "0755", folder}, nullptr), 0);
+    EXPECT_EQ(LinkOpen(link.c_str(), &kind, &why), 0u);
+    EXPECT_NE(why.find("private"), std::string::npos) << why;
+    RunAndCapture({"chmod", "0700", folder}, nullptr);
+}
+
+TEST(LinkOpenExclusive, ASecondOpenerFails) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    LinkHandle first = LinkOpen(pty.slavePath().c_str(), &kind);
+    ASSERT_NE(first, 0u);
+    std::string why;
+    EXPECT_EQ(LinkOpen(pty.slavePath().c_str(), &kind, &why), 0u);
+    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+    LinkClose(first);
+    LinkHandle again = LinkOpen(pty.slavePath().c_str(), &kind);
+    EXPECT_NE(again, 0u) << "closing must release the port";
+    LinkClose(again);
+}
+
+TEST(LinkOpenExclusive, APortHeldByAnotherProcessFails) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    TestChild holder;
+    ASSERT_TRUE(holder.start({"flock", "-n", pty.slavePath(), "-c", "echo held; sleep 60"}));
+    std::string line;
+    ASSERT_TRUE(holder.readLine(&line, 10000));
+    ASSERT_EQ(line, "held");
+    LinkKind kind;
+    std::string why;
+    EXPECT_EQ(LinkOpen(pty.slavePath().c_str(), &kind, &why), 0u);
+    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+    holder.terminate();
+}
+
+// Every kind: a read blocked in another thread ends at once when the link is closed.
+TEST(LinkClose, EndsABlockedReadOnEveryKind) {
+    Dir d;
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    TestServer unixServer, tcpServer;
+    ASSERT_TRUE(unixServer.listenUnix(d.path + "/s"));
+    ASSERT_TRUE(tcpServer.listenTcp());
+    WriteFile(d.path + "/file.txt", "");
+    ASSERT_EQ(RunAndCapture({"mkfifo", d.path + "/fifo"}, nullptr), 0);
+
+    struct Case {
+        std::string name;
+        bool serial;
+    };
+    const Case cases[] = {
+        {pty.slavePath(), true},
+        {d.path + "/s", false},
+        {"tcp:127.0.0.1:" + std::to_string(tcpServer.port()), false},
+        {d.path + "/fifo", false},
+        {d.path + "/file.txt", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkKind kind;
+        LinkHandle h = LinkOpen(c.name.c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        if (c.serial) { // the longest read time-out, 25.5 s: the close must not wait for it
+            DeviceControlBlock dcb;
+            ASSERT_TRUE(SerialGetControlBlock(h, &dcb));
+            dcb.readTimeout = 2550;
+            ASSERT_TRUE(SerialSetControlBlock(h, dcb));
+        }
+        std::atomic<bool> reading{false};
+        std::atomic<long> result{1};
+        std::thread reader([&] {
+            char buf[64];
+            long got;
+            do {
+                reading = true;
+                got = LinkRead(h, buf, sizeof buf);
+            } while (got == 0); // an ordinary file at its end turns over
+            result = got;
+        });
+        while (!reading)
+            std::this_thread::yield();
+        SleepMs(100); // let it block in the read
+        LinkClose(h);
+        reader.join();
+        EXPECT_EQ(result.load(), -1);
+        EXPECT_EQ(LinkRead(h, nullptr, 0), -1) << "a closed handle stays closed";
+        EXPECT_FALSE(LinkWrite(h, "x", 1));
+    }
+}
+
+TEST(LinkRead, OrdinaryFileGivesItsBytesThenEmptyReads) {
+    Dir d;
+    WriteFile(d.path + "/f", "abc\ndef");
+    LinkKind kind;
+    LinkHandle h = LinkOpen((d.path + "/f").c_str(), &kind);
+    ASSERT_NE(h, 0u);
+    char buf[64];
+    std::string got;
+    long n;
+    while ((n = LinkRead(h, buf, sizeof buf)) > 0)
+        got.append(buf, size_t(n));
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(got, "abc\ndef");
+    EXPECT_EQ(LinkRead(h, buf, sizeof buf), 0);
+    LinkClose(h);
+}
+
+TEST(LinkRead, PeerEndsTheStreamThenWritesFail) {
+    Dir d;
+    TestServer server;
+    ASSERT_TRUE(server.listenTcp());
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    for (const char *what : {"tcp", "pty"}) {
+        SCOPED_TRACE(what);
+        bool tcp = std::string(what) == "tcp";
+        std::string name = tcp ? "tcp:127.0.0.1:" + std::to_string(server.port()) : pty.slavePath();
+        LinkKind kind;
+        LinkHandle h = LinkOpen(name.c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        TestStream peer = tcp ? server.accept(10000) : TestStream();
+        TestStream &end = tcp ? peer : static_cast<TestStream &>(pty);
+        ASSERT_TRUE(end.write("part"));
+        char buf[64];
+        long n;
+        std::string got;
+        while (got.size() < 4 && (n = LinkRead(h, buf, sizeof buf)) >= 0)
+            got.append(buf, size_t(n));
+        EXPECT_EQ(got, "part");
+        end.close(); // the peer goes away mid-line (a pty hangs up)
+        while ((n = LinkRead(h, buf, sizeof buf)) == 0) {
+        }
+        EXPECT_EQ(n, -1);
+        EXPECT_FALSE(LinkWrite(h, "r\r", 2));
+        LinkClose(h);
+    }
+}
+
+TEST(LinkWrite, BytesArriveUnchangedOnEveryStreamKind) {
+    Dir d;
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(d.path + "/s"));
+    std::string bytes = "r\r\n\x03\x11\x13\xff\0end"s;
+    for (bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "pty" : "socket");
+        LinkKind kind;
+        LinkHandle h = LinkOpen(serial ? pty.slavePath().c_str() : (d.path + "/s").c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        if (serial) { // raw line, as the link programs it
+            DeviceControlBlock dcb;
+            ASSERT_TRUE(SerialGetControlBlock(h, &dcb));
+            ASSERT_TRUE(SerialSetControlBlock(h, dcb));
+        }
+        TestStream peer = serial ? TestStream() : server.accept(10000);
+        TestStream &end = serial ? static_cast<TestStream &>(pty) : peer;
+        ASSERT_TRUE(LinkWrite(h, bytes.data(), bytes.size()));
+        EXPECT_EQ(end.readSome(bytes.size(), 10000), bytes);
+        LinkClose(h);
+    }
+}
+
+TEST(SerialSettings, ControlBlockMapsOntoTheTerminalSettings) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    LinkHandle h = LinkOpen(pty.slavePath().c_str(), &kind);
+    ASSERT_NE(h, 0u);
+    struct Case {
+        uint16_t readTimeout;
+        uint8_t flowFlags, handshakeFlags;
+        int vtime;
+        bool softwareFlow, hardwareFlow;
+    };
+    const Case cases[] = {
+        {10, 0x40, 0x01, 1, false, false},     {25, 0x40, 0x01, 2, false, false},
+        {0, 0x40, 0x01, 1, false, false},      {5, 0x40, 0x01, 1, false, false},
+        {9999, 0x40, 0x01, 255, false, false}, {100, 0x43, 0x01, 10, true, false},
+        {100, 0x80, 0x01, 10, false, true},    {100, 0x40, 0x09, 10, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.readTimeout);
+        DeviceControlBlock dcb;
+        ASSERT_TRUE(SerialGetControlBlock(h, &dcb));
+        dcb.readTimeout = c.readTimeout;
+        dcb.flowFlags = c.flowFlags;
+        dcb.handshakeFlags = c.handshakeFlags;
+        dcb.writeTimeout = 100;
+        ASSERT_TRUE(SerialSetControlBlock(h, dcb));
+        LineSettingsView v;
+        ASSERT_TRUE(pty.settings(&v));
+        EXPECT_TRUE(v.raw);
+        EXPECT_EQ(v.vmin, 0);
+        EXPECT_EQ(v.vtime, c.vtime);
+        EXPECT_EQ(v.softwareFlow, c.softwareFlow);
+        EXPECT_EQ(v.hardwareFlow, c.hardwareFlow);
+        EXPECT_TRUE(v.ignoreModemLines);
+        DeviceControlBlock back;
+        ASSERT_TRUE(SerialGetControlBlock(h, &back));
+        EXPECT_EQ(back.writeTimeout, 100);
+        EXPECT_EQ(back.readTimeout, c.vtime * 10);
+    }
+    LinkClose(h);
+}
+
+TEST(SerialSettings, BitRatesAndLineControl) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    LinkHandle h = LinkOpen(pty.slavePath().c_str(), &kind);
+    ASSERT_NE(h, 0u);
+    for (uint32_t rate : {300u, 9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 921600u}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(SerialSetBitRate(h, rate));
+        LineSettingsView v;
+        ASSERT_TRUE(pty.settings(&v));
+        EXPECT_EQ(v.bitRate, rate);
+    }
+    for (uint32_t bad : {0u, 12345u, 0xFFFFFFFFu})
+        EXPECT_FALSE(SerialSetBitRate(h, bad)) << bad;
+
+    struct Case {
+        uint8_t dataBits, parity, stopBits;
+        bool ok, odd, two;
+    };
+    const Case cases[] = {
+        {8, 0, 0, true, false, false},
+        {7, 2, 0, true, false, false},
+        {7, 1, 2, true, true, true},
+        {8, 0, 2, true, false, true},
+        {8, 3, 0, true, true, false},
+        {8, 4, 0, true, false, false},
+        {5, 0, 1, true, false, true},
+        {9, 0, 0, false},
+        {4, 0, 0, false},
+        {8, 5, 0, false},
+        {8, 0, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.dataBits) * 100 + c.parity * 10 + c.stopBits);
+        LineSettingsView before;
+        ASSERT_TRUE(pty.settings(&before));
+        EXPECT_EQ(SerialSetLineControl(h, c.dataBits, c.parity, c.stopBits), c.ok);
+        LineSettingsView v;
+        ASSERT_TRUE(pty.settings(&v));
+        if (!c.ok) {
+            EXPECT_EQ(v.twoStopBits, before.twoStopBits) << "a refused setting changes nothing";
+            continue;
+        }
+        // A pseudo-terminal always reports cs8 without parity generation; the parity sense
+        // and the stop bits it keeps.
+        EXPECT_EQ(v.dataBits, 8);
+        EXPECT_FALSE(v.parity);
+        EXPECT_EQ(v.parityOdd, c.odd);
+        EXPECT_EQ(v.twoStopBits, c.two);
+    }
+    LinkClose(h);
+}
+
+TEST(SerialSettings, RequestsOnOtherKindsFailQuietly) {
+    Dir d;
+    WriteFile(d.path + "/f", "x");
+    LinkKind kind;
+    LinkHandle h = LinkOpen((d.path + "/f").c_str(), &kind);
+    ASSERT_NE(h, 0u);
+    DeviceControlBlock dcb;
+    EXPECT_FALSE(SerialGetControlBlock(h, &dcb));
+    EXPECT_FALSE(SerialSetControlBlock(h, dcb));
+    EXPECT_FALSE(SerialSetBitRate(h, 9600));
+    EXPECT_FALSE(SerialSetLineControl(h, 8, 0, 0));
+    EXPECT_FALSE(SerialSetModemLines(h, 3, 0xFF));
+    LinkClose(h);
+    EXPECT_FALSE(SerialSetBitRate(h, 9600)) << "stale handle";
+    EXPECT_FALSE(SerialSetBitRate(0, 9600));
+}
+
+TEST(SerialDevices, ListNamesOnlyDevicePaths) {
+    std::string names[64];
+    size_t n = ListSerialDevices(names, 64);
+    ASSERT_LE(n, 64u);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(names[i].rfind("/dev/", 0), 0u);
+    }
+    EXPECT_EQ(ListSerialDevices(names, 0), 0u);
+}

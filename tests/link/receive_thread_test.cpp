@@ -1,0 +1,274 @@
+// The receive thread's cleaning and routing, fed through real sockets and pseudo-terminals.
+#include "link/receive_thread.h"
+
+#include "link_test_support.h"
+
+#include <string_view>
+
+using namespace linktest;
+using namespace std::string_literals;
+
+TEST(StripNulCr, DropsOnlyNulAndCarriageReturn) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\r\nb", "a\nb"},
+        {"\r\r\r", ""},
+        {"\0\0"s, ""},
+        {"x\0y\rz\n"s, "xyz\n"},
+        {"\b\x1b[2J\xff\x7f\t"s, "\b\x1b[2J\xff\x7f\t"s},
+        {"\n\r\n\r"s, "\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.in));
+        std::vector<char> out(c.in.size() + 1, '#');
+        size_t n = StripNulCr(c.in.data(), c.in.size(), out.data());
+        EXPECT_EQ(std::string(out.data(), n), c.out);
+        EXPECT_EQ(out[n], '\0');
+    }
+}
+
+TEST(StripNulCr, FullBufferKeepsTerminatorInside) {
+    std::string in(MAX_READ_LENGTH, 'q');
+    std::vector<char> out(MAX_READ_LENGTH + 1, '#');
+    EXPECT_EQ(StripNulCr(in.data(), in.size(), out.data()), MAX_READ_LENGTH);
+    EXPECT_EQ(out[MAX_READ_LENGTH], '\0');
+}
+
+// A link over a Unix socket: reads are driven by data only, one read per write here.
+class SocketLink : public LinkFixture {
+  protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        path = dir + "/dbg.sock";
+        ASSERT_TRUE(server.listenUnix(path));
+        ASSERT_TRUE(OpenLink(path));
+        ASSERT_EQ(g_link.kind.load(), LINK_PIPE);
+        peer = server.accept(10000);
+        ASSERT_TRUE(peer.valid());
+    }
+    // Writes and waits until the receive thread has finished the read (macro mode counts it).
+    void SendMacroRead(const std::string &bytes) {
+        uint32_t before = g_link.macroReadCount;
+        ASSERT_TRUE(peer.write(bytes));
+        ASSERT_TRUE(WaitFor([&] { return g_link.macroReadCount > before; }));
+    }
+    std::string path;
+    TestServer server;
+    TestStream peer;
+};
+
+TEST_F(SocketLink, PiecesOfOneReadReachTheDisplayInOneBatchAndTheLog) {
+    std::string log = dir + "/out.log";
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(peer.write("one\r\ntwo\nthr"));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "one\ntwo\nthr"; }));
+    EXPECT_EQ(shown().batches, 1u);
+    EXPECT_EQ(shown().pieces, (std::vector<std::string>{"one\n", "two\n", "thr"}));
+    ASSERT_TRUE(peer.write("ee\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "one\ntwo\nthree\n"; }));
+    EXPECT_EQ(shown().pieces.back(), "ee\n");
+    LogClose();
+    EXPECT_EQ(ReadFile(log), "one\ntwo\nthree\n");
+}
+
+TEST_F(SocketLink, CarriageReturnsAndNulNeverReachTheDisplay) {
+    ASSERT_TRUE(peer.write("a\r\nb\0c\r\r\n\0"s));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown.size() >= 5; }));
+    EXPECT_EQ(shown().shown, "a\nbc\n");
+}
+
+TEST_F(SocketLink, WithoutADisplayTheLogStillGetsEveryPiece) {
+    g_app.display = 0; // the post fails: the thread frees the pieces itself
+    std::string log = dir + "/out.log";
+    ASSERT_TRUE(LogOpen(log.c_str(), true));
+    ASSERT_TRUE(peer.write("a\nb\nc"));
+    peer.close(); // the thread reads the text, then the end of the stream, then ends
+    ASSERT_TRUE(g_link.receiveEnded.wait(std::chrono::milliseconds(20000)));
+    LogClose();
+    EXPECT_EQ(ReadFile(log), "a\nb\nc");
+}
+
+TEST_F(SocketLink, MacroLineSplitOverTwoReadsIsOneNode) {
+    g_link.captureMode = CAPTURE_MACRO;
+    SendMacroRead("abc");
+    EXPECT_TRUE(QueueTexts().empty());
+    EXPECT_FALSE(g_link.lineAvailable.posted());
+    SendMacroRead("def\r\n");
+    EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"abcdef"}));
+    EXPECT_TRUE(g_link.lineAvailable.posted());
+    EXPECT_EQ(shown().shown, "");
+}
+
+TEST_F(SocketLink, MacroReplyArrivedOnExactlyTheSecondRead) {
+    g_link.captureMode = CAPTURE_MACRO;
+    SendMacroRead("db 10\r\n");
+    EXPECT_EQ(g_link.macroReadCount.load(), 1u);
+    EXPECT_FALSE(g_link.replyArrived.posted());
+    SendMacroRead("row 1\n");
+    EXPECT_EQ(g_link.macroReadCount.load(), 2u);
+    EXPECT_TRUE(g_link.replyArrived.posted());
+    g_link.replyArrived.reset();
+    SendMacroRead("row 2\n");
+    EXPECT_EQ(g_link.macroReadCount.load(), 3u);
+    EXPECT_FALSE(g_link.replyArrived.posted());
+    // The host restarts the count for the next command.
+    g_link.macroReadCount = 0;
+    SendMacroRead("echo\n");
+    EXPECT_FALSE(g_link.replyArrived.posted());
+    SendMacroRead("reply\n");
+    EXPECT_TRUE(g_link.replyArrived.posted());
+}
+
+TEST_F(SocketLink, MacroTrimsOnlyTheLastPiece) {
+    struct Case {
+        std::vector<std::string> reads;
+        std::string node;
+    };
+    const Case cases[] = {
+        {{"abc  ", "   \n"}, "abc  "},
+        {{"x \t\r\n"}, "x"},
+        {{"\t lead", " \n"}, "\t lead"},
+        {{"   \n"}, ""},
+    };
+    g_link.captureMode = CAPTURE_MACRO;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        StringQueueClear(&g_link.captureQueue);
+        for (auto &r : c.reads)
+            SendMacroRead(r);
+        EXPECT_EQ(QueueTexts(), (std::vector<std::string>{c.node}));
+    }
+}
+
+TEST_F(SocketLink, MacroSeveralLinesInOneReadEachBecomeANode) {
+    g_link.captureMode = CAPTURE_MACRO;
+    SendMacroRead("l1\nl2\n\nl3");
+    EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"l1", "l2", ""}));
+    SendMacroRead("\n");
+    EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"l1", "l2", "", "l3"}));
+}
+
+TEST_F(SocketLink, MacroLineLongerThanTheAccumulatorIsCut) {
+    g_link.captureMode = CAPTURE_MACRO;
+    g_profile.bufferLength = 128; // the line arrives over many reads
+    std::string longLine(1000, 'x');
+    for (size_t i = 0; i < longLine.size(); i += 100)
+        SendMacroRead(longLine.substr(i, 100));
+    SendMacroRead(std::string(300, 'y') + "\nok\n");
+    auto texts = QueueTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], std::string(399, 'x'));
+    EXPECT_EQ(texts[1], "ok");
+}
+
+TEST_F(SocketLink, NormalModeDropsAPartialMacroLine) {
+    g_link.captureMode = CAPTURE_MACRO;
+    SendMacroRead("abc");
+    g_link.captureMode = CAPTURE_NONE;
+    ASSERT_TRUE(peer.write("zz\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "zz\n"; }));
+    g_link.captureMode = CAPTURE_MACRO;
+    SendMacroRead("def\n");
+    EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"def"}));
+}
+
+TEST_F(SocketLink, DumpWithoutItsBufferStoresNothing) {
+    g_link.captureText = nullptr;
+    g_link.captureMode = CAPTURE_DUMP;
+    ASSERT_TRUE(peer.write("0030:00001000 00 01\r\n"));
+    g_link.captureMode = CAPTURE_MACRO;
+    SendMacroRead("sync\n");
+    EXPECT_EQ(g_link.captureFill.load(), 0u);
+}
+
+TEST_F(SocketLink, ReadLengthOutsideItsRangeIsClamped) {
+    struct Case {
+        int32_t bufferLength;
+        size_t bytes;
+    };
+    const Case cases[] = {{1 << 30, 100000}, {-7, 3000}, {0, 3000}, {16385, 50000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bufferLength);
+        shown() = Sink();
+        g_profile.bufferLength = c.bufferLength;
+        std::string text;
+        for (size_t i = 0; text.size() < c.bytes; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        ASSERT_TRUE(peer.write(text));
+        std::string expect;
+        for (char ch : text)
+            if (ch != '\r')
+                expect += ch;
+        ASSERT_TRUE(WaitFor([&] { return shown().shown.size() >= expect.size(); }));
+        EXPECT_EQ(shown().shown, expect);
+    }
+}
+
+// A link over a pseudo-terminal: reads end after the serial read time-out.
+class PtyLink : public LinkFixture {
+  protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        ASSERT_TRUE(pty.open());
+        ASSERT_TRUE(OpenLink(pty.slavePath()));
+        ASSERT_EQ(g_link.kind.load(), LINK_SERIAL);
+    }
+    size_t dumpsPosted() { return Sinks()[engine].count(UM_FORMATDUMP); }
+    TestPty pty;
+};
+
+TEST_F(PtyLink, DumpCaptureEndsOnTheFirstEmptyReadAfterData) {
+    SetCaptureMode(CAPTURE_DUMP);
+    // Several read time-outs pass with nothing received: the capture goes on.
+    SleepMs(700);
+    ProcessEvents(0);
+    EXPECT_EQ(dumpsPosted(), 0u);
+    EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_DUMP));
+
+    ASSERT_TRUE(pty.write("db 30:1000 l02\r\n0030:00001000 5a 65\r\n##"));
+    ASSERT_TRUE(WaitFor([&] { return dumpsPosted() == 1; }));
+    const Posted &p = Sinks()[engine].posted.back();
+    EXPECT_EQ(p.mp1, MsgParam(client));
+    EXPECT_EQ(p.mp2, 0u);
+    EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_NONE));
+    const std::string text = "db 30:1000 l02\n0030:00001000 5a 65\n##";
+    EXPECT_EQ(g_link.captureFill.load(), text.size());
+    EXPECT_EQ(std::string(g_link.captureText), text);
+    EXPECT_EQ(shown().shown, "");
+    LineSettingsView v;
+    ASSERT_TRUE(pty.settings(&v));
+    EXPECT_EQ(v.vtime, 1); // back to comTimeout / 10
+}
+
+TEST_F(PtyLink, DumpTextBeyondTheBufferIsDroppedAndItsLastByteStaysZero) {
+    SetCaptureMode(CAPTURE_DUMP);
+    std::string big(CAPTURE_TEXT_SIZE + 40000, 'x');
+    big[0] = 'A';
+    ASSERT_TRUE(pty.write(big));
+    ASSERT_TRUE(WaitFor([&] { return dumpsPosted() == 1; }));
+    EXPECT_EQ(g_link.captureFill.load(), CAPTURE_TEXT_SIZE - 1);
+    EXPECT_EQ(g_link.captureText[0], 'A');
+    EXPECT_EQ(g_link.captureText[CAPTURE_TEXT_SIZE - 2], 'x');
+    EXPECT_EQ(g_link.captureText[CAPTURE_TEXT_SIZE - 1], '\0');
+}
+
+TEST_F(PtyLink, EmptyReadsCountTowardsTheMacroReadCounter) {
+    SetCaptureMode(CAPTURE_MACRO);
+    g_link.macroReadCount = 0;
+    g_link.replyArrived.reset();
+    // Nothing is sent: the read time-outs alone complete reads.
+    ASSERT_TRUE(g_link.replyArrived.wait(std::chrono::milliseconds(20000)));
+    EXPECT_GE(g_link.macroReadCount.load(), 2u);
+    EXPECT_TRUE(QueueTexts().empty());
+}
+
+TEST_F(PtyLink, EmptyReadsInNormalModePostNothing) {
+    SleepMs(400); // a few read time-outs
+    ASSERT_TRUE(pty.write("x\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "x\n"; }));
+    EXPECT_EQ(shown().batches, 1u);
+}
