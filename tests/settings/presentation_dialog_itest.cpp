@@ -1,0 +1,93 @@
+// The "Presentation Parameters " dialog on real widgets.
+#include "display/display_messages.h"
+#include "settings/presentation_dialog.h"
+#include "tests/settings/settings_test_support.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace settingstest;
+
+std::vector<std::string> Numbers(int first, int last, int step, bool doubling = false) {
+    std::vector<std::string> v;
+    for (int n = first; n <= last; n = doubling ? n * 2 : n + step)
+        v.push_back(std::to_string(n));
+    return v;
+}
+
+class PresentationDialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        BuildDefaultProfile(&g_profile, Placement(10, 10, 600, 400));
+        display_ = MakeRecorder();
+        g_app.display = display_;
+        // What the dialog was doing when the display heard about the new size.
+        Recorders()[display_].hook = [this](const Posted &) { dialogOpen_ = ActiveDialog() != 0; };
+    }
+    void TearDown() override { DestroyWindow(display_); }
+    uint32_t Presentation(const std::function<void(Window)> &script) {
+        return ModalDriver::Drive([] { return RunPresentationDialog(0); }, script);
+    }
+    const std::vector<Posted> &DisplayGot() { return Recorders()[display_].got; }
+
+    LiveRecordGuard live_;
+    Window display_ = 0;
+    bool dialogOpen_ = false;
+};
+
+TEST_F(PresentationDialog, ShowsBothSizes) {
+    g_profile.printFontSize = 14;
+    Presentation([&](Window dlg) {
+        EXPECT_EQ(ListItems(dlg, IDC_PRES_DISPLAY_SIZE), Numbers(2, 20, 1));
+        EXPECT_EQ(ListItems(dlg, IDC_PRES_PRINT_SIZE), Numbers(2, 20, 1));
+        EXPECT_EQ(SelectedText(dlg, IDC_PRES_DISPLAY_SIZE), "10");
+        EXPECT_EQ(SelectedText(dlg, IDC_PRES_PRINT_SIZE), "14");
+        PressItem(dlg, 2);
+    });
+}
+
+TEST_F(PresentationDialog, OkSwitchesTheDisplayFontAtOnce) {
+    const uint32_t result = Presentation([&](Window dlg) {
+        EXPECT_TRUE(SelectItem(dlg, IDC_PRES_DISPLAY_SIZE, "20"));
+        EXPECT_TRUE(SelectItem(dlg, IDC_PRES_PRINT_SIZE, "2"));
+        PressItem(dlg, 1);
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(g_profile.displayFontSize, 20);
+    EXPECT_EQ(g_profile.printFontSize, 2);
+    ASSERT_EQ(DisplayGot().size(), 1u);
+    EXPECT_EQ(DisplayGot()[0].msg, Msg(UM_SETFONTSIZE));
+    EXPECT_EQ(DisplayGot()[0].mp1, 20u);
+    EXPECT_TRUE(dialogOpen_) << "sent before the dialog closed";
+}
+
+TEST_F(PresentationDialog, CancelChangesNothing) {
+    const uint32_t result = Presentation([&](Window dlg) {
+        SelectItem(dlg, IDC_PRES_DISPLAY_SIZE, "3");
+        SelectItem(dlg, IDC_PRES_PRINT_SIZE, "4");
+        PressItem(dlg, 2);
+    });
+    EXPECT_EQ(result, 2u);
+    EXPECT_EQ(g_profile.displayFontSize, 10);
+    EXPECT_EQ(g_profile.printFontSize, 10);
+    EXPECT_TRUE(DisplayGot().empty());
+}
+
+TEST_F(PresentationDialog, KeepsSizesThatAreNotListed) {
+    g_profile.displayFontSize = 24; // only an edited profile holds such a size
+    g_profile.printFontSize = -3;
+    Presentation([&](Window dlg) {
+        EXPECT_EQ(SelectedText(dlg, IDC_PRES_DISPLAY_SIZE), "<none>");
+        EXPECT_EQ(SelectedText(dlg, IDC_PRES_PRINT_SIZE), "<none>");
+        PressItem(dlg, 1);
+    });
+    EXPECT_EQ(g_profile.displayFontSize, 24);
+    EXPECT_EQ(g_profile.printFontSize, -3);
+    ASSERT_EQ(DisplayGot().size(), 1u);
+    EXPECT_EQ(DisplayGot()[0].mp1, 24u);
+}
+
+} // namespace
