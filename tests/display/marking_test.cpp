@@ -1,0 +1,81 @@
+// The mark's extent rules and slot membership, on a display without a window.
+#include "display_fixture.h"
+
+#include "display/marking.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct ExtendCase {
+    const char *name;
+    uint32_t anchor;
+    uint32_t to;
+    uint32_t first;
+    uint32_t last;
+};
+
+TEST(Marking, ExtendFromTheAnchor) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), 100); // newest in slot 99
+    const ExtendCase cases[] = {
+        {"to an older line", 90, 85, 85, 90},
+        {"to a newer line", 90, 95, 90, 95},
+        {"back to the anchor", 90, 90, 90, 90},
+        {"to an empty slot above the oldest line", 0, kRingSlots - 1, kRingSlots - 1, 0},
+    };
+    for (const ExtendCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        d->markAnchor = c.anchor;
+        ExtendMark(d.get(), c.to);
+        EXPECT_EQ(d->markFirst, c.first);
+        EXPECT_EQ(d->markLast, c.last);
+    }
+}
+
+TEST(Marking, AgeDecidesAcrossTheWrap) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), kRingSlots + 3); // newest in slot 2
+    ASSERT_EQ(d->newest, 2u);
+    d->markAnchor = kRingSlots - 1;
+    ExtendMark(d.get(), 2);
+    EXPECT_EQ(d->markFirst, kRingSlots - 1) << "slot 10239 is older than slot 2 here";
+    EXPECT_EQ(d->markLast, 2u);
+    d->markShown = 1;
+    EXPECT_EQ(MarkedSlots(d.get()), 4u);
+    std::vector<uint32_t> marked;
+    for (uint32_t s = 0; s < kRingSlots; ++s)
+        if (SlotMarked(d.get(), s))
+            marked.push_back(s);
+    EXPECT_EQ(marked, (std::vector<uint32_t>{0, 1, 2, kRingSlots - 1}));
+}
+
+TEST(Marking, NothingIsMarkedWithoutMarkShown) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), 10);
+    d->markFirst = 2;
+    d->markLast = 5;
+    EXPECT_FALSE(SlotMarked(d.get(), 3));
+    d->markShown = 1;
+    EXPECT_TRUE(SlotMarked(d.get(), 2));
+    EXPECT_TRUE(SlotMarked(d.get(), 5));
+    EXPECT_FALSE(SlotMarked(d.get(), 6));
+    EXPECT_FALSE(SlotMarked(d.get(), 1));
+}
+
+TEST(Marking, RowsCountUpFromTheBottom) {
+    DataPtr d = MakeDisplay(30); // rows 10 pixels high
+    AppendLines(d.get(), 100);
+    struct Case {
+        int32_t y;
+        uint32_t slot;
+    };
+    const Case cases[] = {{0, 99}, {9, 99}, {10, 98}, {295, 70}, {-5, 99}, {-15, 100}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(SlotAtY(d.get(), c.y), c.slot);
+    }
+}
+
+} // namespace

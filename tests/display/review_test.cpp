@@ -1,0 +1,140 @@
+// Review mode's paging arithmetic on a display without a window.
+#include "display_fixture.h"
+
+#include "display/review.h"
+#include "platform/keys.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct Step {
+    uint32_t key;
+    uint32_t offset; // reviewOffset after the key
+    bool review;     // review mode after the key
+};
+
+struct PageCase {
+    const char *name;
+    int lines;
+    uint32_t rows;
+    std::vector<Step> steps;
+};
+
+TEST(Review, PagingArithmetic) {
+    const PageCase cases[] = {
+        {"100 lines, 30 rows: back 30, then 30 more",
+         100,
+         30,
+         {{VK_PAGEUP, 30, true},
+          {VK_PAGEUP, 60, true},
+          {VK_PAGEUP, 70, true},
+          {VK_PAGEUP, 70, true}}},
+        {"50 lines: the first PgUp puts the oldest line on the top row",
+         50,
+         30,
+         {{VK_PAGEUP, 20, true}, {VK_PAGEUP, 20, true}}},
+        {"fewer lines than rows: PgUp only enters review mode", 10, 30, {{VK_PAGEUP, 0, true}}},
+        {"PgDn from 10 returns to the newest line and leaves",
+         100,
+         30,
+         {{VK_PAGEUP, 30, true}, {VK_DOWN, 29, true}, {VK_PAGEDOWN, 0, false}}},
+        {"PgDn pages by whole windows",
+         100,
+         30,
+         {{VK_PAGEUP, 30, true},
+          {VK_PAGEUP, 60, true},
+          {VK_PAGEDOWN, 30, true},
+          {VK_PAGEDOWN, 0, false}}},
+        {"Up and Down do nothing outside review mode",
+         100,
+         30,
+         {{VK_UP, 0, false}, {VK_DOWN, 0, false}}},
+        {"Up stops with the oldest line on the top row",
+         32,
+         30,
+         {{VK_PAGEUP, 2, true}, {VK_UP, 2, true}, {VK_DOWN, 1, true}, {VK_UP, 2, true}}},
+        {"Down back to offset 0 leaves review mode",
+         100,
+         30,
+         {{VK_PAGEUP, 30, true},
+          {VK_PAGEDOWN, 0, false},
+          {VK_PAGEUP, 30, true},
+          {VK_ESC, 0, false}}},
+        {"other keys are ignored", 100, 30, {{VK_PAGEUP, 30, true}, {VK_HOME, 30, true}}},
+    };
+    for (const PageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataPtr d = MakeDisplay(c.rows);
+        AppendLines(d.get(), c.lines);
+        ASSERT_EQ(d->visibleRows, c.rows);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            ReviewKey(d.get(), c.steps[i].key);
+            EXPECT_EQ(d->reviewOffset, c.steps[i].offset);
+            EXPECT_EQ(d->reviewMode, c.steps[i].review ? 1u : 0u);
+            EXPECT_EQ(d->bottom, SlotMinus(d->newest, d->reviewOffset));
+        }
+    }
+}
+
+TEST(Review, PgDnFromAnOffsetOfTen) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), 100);
+    SetReview(d.get(), true);
+    d->reviewOffset = 10;
+    d->bottom = SlotMinus(d->newest, 10);
+    ReviewPageDown(d.get());
+    EXPECT_EQ(d->reviewOffset, 0u);
+    EXPECT_EQ(d->bottom, d->newest);
+    EXPECT_EQ(d->reviewMode, 0u);
+}
+
+TEST(Review, DownAtOffsetZeroLeavesReviewMode) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), 100);
+    ASSERT_TRUE(SetReview(d.get(), true));
+    ReviewLineDown(d.get());
+    EXPECT_EQ(d->reviewMode, 0u);
+    EXPECT_EQ(d->bottom, d->newest);
+}
+
+TEST(Review, SetReviewChangesStateOnlyOnce) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), 100);
+    EXPECT_FALSE(SetReview(d.get(), false));
+    EXPECT_TRUE(SetReview(d.get(), true));
+    EXPECT_FALSE(SetReview(d.get(), true));
+    ReviewPageUp(d.get());
+    AppendLines(d.get(), 5, "new");
+    EXPECT_EQ(d->reviewOffset, 30u);
+    EXPECT_NE(d->bottom, d->newest);
+    EXPECT_TRUE(SetReview(d.get(), false));
+    EXPECT_EQ(d->bottom, d->newest) << "leaving jumps to the newest line";
+    EXPECT_EQ(d->reviewOffset, 0u);
+}
+
+TEST(Review, PagingAcrossTheWrap) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), kRingSlots + 10); // newest in slot 9
+    ASSERT_EQ(d->newest, 9u);
+    ReviewPageUp(d.get());
+    EXPECT_EQ(d->bottom, kRingSlots - 21);
+    ReviewPageDown(d.get());
+    EXPECT_EQ(d->bottom, 9u);
+    EXPECT_EQ(d->reviewMode, 0u);
+}
+
+TEST(Review, ZeroVisibleRows) {
+    DataPtr d = MakeDisplay(0);
+    AppendLines(d.get(), 10);
+    ASSERT_EQ(d->visibleRows, 0u);
+    ReviewPageUp(d.get());
+    EXPECT_EQ(d->reviewMode, 1u);
+    EXPECT_EQ(d->reviewOffset, 0u) << "a window of no rows pages by nothing";
+    ReviewLineUp(d.get());
+    EXPECT_EQ(d->reviewOffset, 1u);
+}
+
+} // namespace
