@@ -161,18 +161,23 @@ struct DesktopLog {
     std::vector<std::string> boxes; // "caption|text"
     std::vector<Alarm> alarms;
     std::vector<Window> activeAtBox; // the modal dialog running when each box appeared
+    std::vector<std::string> events; // alarms and boxes in the order they came
 };
 
 class RecordDesktop {
   public:
     explicit RecordDesktop(DesktopLog *log) {
         DesktopRecorder r;
-        r.alarm = [log](Alarm a) { log->alarms.push_back(a); };
+        r.alarm = [log](Alarm a) {
+            log->alarms.push_back(a);
+            log->events.push_back("alarm " + std::to_string(int(a)));
+        };
         r.tone = [](uint32_t, uint32_t) {};
         r.box = [log](std::string_view caption, std::string_view text, BoxIcon icon) {
             EXPECT_EQ(icon, BoxIcon::None);
             log->boxes.push_back(std::string(caption) + "|" + std::string(text));
             log->activeAtBox.push_back(ActiveDialog());
+            log->events.push_back("box " + std::string(text));
         };
         SetDesktopRecorder(r);
     }
