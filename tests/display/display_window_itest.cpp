@@ -1,0 +1,489 @@
+// The display window on the offscreen platform: created under a frame whose client records
+// the display's notifications, driven by the messages and pointer events its users send.
+#include "display_fixture.h"
+
+#include "app/app_state.h"
+#include "display/append_batch.h"
+#include "display/display_messages.h"
+#include "display/display_window.h"
+#include "display/marking.h"
+#include "display/view_update.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/frame.h"
+#include "platform/keys.h"
+#include "platform/paint.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr Msg kSentinel = MSG_USER + 999;
+
+using Note = std::pair<uint32_t, MsgParam>; // notification code, value
+std::vector<Note> g_notes;
+bool g_sentinelSeen = false;
+
+MsgResult client_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    switch (msg) {
+    case MSG_CONTROL:
+        if (ControlId(mp1) == ID_DISPLAY)
+            g_notes.emplace_back(ControlCode(mp1), mp2);
+        return 0;
+    case kSentinel: g_sentinelSeen = true; return 0;
+    default: return DefaultProc(w, msg, mp1, mp2);
+    }
+}
+
+Window g_frame = 0, g_client = 0;
+
+class DisplayWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        RegisterDisplayClass();
+        RegisterWindowClass("DisplayTestClient", client_proc);
+        g_frame = CreateStdFrame("DisplayTestClient", 0, "display", &g_client);
+        ASSERT_NE(g_client, 0u);
+        ShowFrameAt(g_frame, 0, 0, 800, 700);
+    }
+    static void TearDownTestSuite() { DestroyWindow(g_frame); }
+
+    void SetUp() override {
+        std::strcpy(g_profile.delimiters, "()=[]{}:.,'\"+-*# ");
+        w_ = CreateWindow(DISPLAY_CLASS, g_client, g_client, ID_DISPLAY, 0);
+        ASSERT_NE(w_, 0u);
+        d_ = DisplayDataOf(w_);
+        ASSERT_NE(d_, nullptr);
+        ASSERT_NE(d_->currentFont, nullptr) << "the offscreen screen offers a fixed font";
+        h_ = d_->currentFont->maxBaselineExt;
+        ASSERT_GT(h_, 0);
+        resize_rows(30);
+        drain();
+        g_notes.clear();
+    }
+    void TearDown() override {
+        DestroyWindow(w_);
+        SetDesktopRecorder(DesktopRecorder{});
+        drain();
+    }
+
+    // Makes the window `rows` rows and half a row high.
+    void resize_rows(uint32_t rows, int32_t width = 700) {
+        int32_t height = int32_t(rows) * h_ + h_ / 2;
+        SetWindowRect(w_, 0, 0, width, height);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return d_->clientRect.top == height && d_->clientRect.right == width; }, 30000));
+        ASSERT_EQ(d_->visibleRows, rows);
+    }
+    // Serves every message posted so far.
+    void drain() {
+        g_sentinelSeen = false;
+        PostMsg(g_client, kSentinel);
+        ASSERT_TRUE(ProcessEventsUntil([] { return g_sentinelSeen; }, 30000));
+    }
+    void append(const std::string &text) {
+        EXPECT_EQ(SendMsg(w_, UM_APPENDTEXT, MsgParam(HeapText(text))), 1u);
+    }
+    void lines(int n, const std::string &prefix = "line") {
+        for (int i = 0; i < n; ++i)
+            append(prefix + std::to_string(i) + "\n");
+    }
+    MsgResult key(uint32_t vk, uint32_t flags = KF_VIRTUALKEY) {
+        return SendMsg(w_, MSG_KEY, flags, MakeKeyCode(vk, 0));
+    }
+    int32_t row_y(int32_t row) const { return row * h_ + h_ / 2; }
+    int32_t col_x(int32_t col) const {
+        int32_t cw = d_->currentFont->avgCharWidth;
+        return col * cw + cw / 2;
+    }
+    void press(int32_t y) { SendMsg(w_, MSG_BUTTON1DOWN, 5, FromInt(y)); }
+    void move(int32_t y) { SendMsg(w_, MSG_MOUSEMOVE, 5, FromInt(y)); }
+    void release(int32_t y) { SendMsg(w_, MSG_BUTTON1UP, 5, FromInt(y)); }
+    void mark_rows(int32_t from, int32_t to) {
+        press(row_y(from));
+        move(row_y(to));
+        release(row_y(to));
+    }
+
+    Window w_ = 0;
+    DisplayData *d_ = nullptr;
+    int32_t h_ = 0;
+};
+
+TEST_F(DisplayWindow, CreationStartsWithOneEmptyLineAndTheEightPointFont) {
+    EXPECT_EQ(d_->lineCount, 1u);
+    EXPECT_STREQ(d_->lines[0], "");
+    EXPECT_EQ(d_->owner, g_client);
+    EXPECT_EQ(d_->parent, g_client);
+    EXPECT_EQ(d_->windowId, ID_DISPLAY);
+    EXPECT_EQ(d_->uiContext, w_);
+    EXPECT_EQ(d_->fontSize, 8);
+    EXPECT_EQ(d_->currentFont->pointSizeTenths, 80);
+    EXPECT_GT(d_->fontCount, 0u);
+    EXPECT_EQ(d_->fontRequest.match, d_->currentFont->match);
+    EXPECT_EQ(d_->textBundle.color, COLOR_BLACK);
+    EXPECT_EQ(d_->textBundle.backColor, COLOR_WHITE);
+    EXPECT_EQ(d_->reviewMode, 0u);
+    EXPECT_EQ(d_->markShown, 0u);
+    EXPECT_EQ(d_->searchText, nullptr);
+}
+
+TEST_F(DisplayWindow, AppendedPiecesFormLines) {
+    append("abc");
+    append("def\n");
+    append("x\n");
+    EXPECT_EQ(d_->lineCount, 2u);
+    EXPECT_EQ(RingLines(d_), (std::vector<std::string>{"abcdef\n", "x\n"}));
+    EXPECT_EQ(SendMsg(w_, UM_APPENDTEXT, 0), 1u) << "no text is no change";
+    EXPECT_EQ(d_->lineCount, 2u);
+}
+
+TEST_F(DisplayWindow, PostedTextAndBatchesArriveInOrder) {
+    PostMsg(w_, UM_APPENDTEXT, MsgParam(HeapText("first\n")));
+    auto *batch = new AppendBatch;
+    for (const char *p : {"sec", "ond\n", "ab\b", "c\n", "open"})
+        batch->pieces.push_back(HeapText(p));
+    PostMsg(w_, UM_APPENDBATCH, MsgParam(batch));
+    PostMsg(w_, UM_APPENDTEXT, MsgParam(HeapText(" end\n")));
+    drain();
+    EXPECT_EQ(RingLines(d_),
+              (std::vector<std::string>{"first\n", "second\n", "ac\n", "open end\n"}));
+}
+
+// Appends are stored at once; their scrolling waits for one flush per frame, which the
+// repaint timer brings.
+TEST_F(DisplayWindow, AFloodIsStoredAtOnceAndPaintedOncePerFrame) {
+    const int total = 100000;
+    for (int i = 0; i < total; i += 100) {
+        auto *batch = new AppendBatch;
+        for (int k = i; k < i + 100; ++k)
+            batch->pieces.push_back(HeapText("flood " + std::to_string(k) + "\n"));
+        PostMsg(w_, UM_APPENDBATCH, MsgParam(batch));
+    }
+    drain();
+    ASSERT_EQ(d_->lineCount, kRingSlots);
+    std::vector<std::string> held = RingLines(d_);
+    for (uint32_t i = 0; i < kRingSlots; ++i)
+        ASSERT_EQ(held[i], "flood " + std::to_string(total - kRingSlots + i) + "\n") << i;
+    EXPECT_LE(d_->pendingRows, d_->visibleRows + 1) << "a count, not a queue of scrolls";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+    EXPECT_EQ(d_->pendingRows, 0u);
+    EXPECT_EQ(d_->pendingLowestRow, 0u);
+    EXPECT_EQ(d_->bottom, d_->newest);
+}
+
+TEST_F(DisplayWindow, ReviewModeFreezesTheViewAndNotifies) {
+    lines(100);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 1), 1u);
+    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 5), 0u) << "already on";
+    uint32_t bottom = d_->bottom;
+    lines(20, "while reviewing ");
+    append("partial");
+    EXPECT_EQ(d_->bottom, bottom);
+    EXPECT_EQ(d_->reviewOffset, 0u);
+    EXPECT_EQ(d_->pendingRows, 0u) << "nothing scrolls";
+    EXPECT_EQ(d_->pendingLowestRow, 0u) << "nothing repaints";
+    EXPECT_EQ(d_->repaintTimerOn, 0u);
+    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 0), 1u);
+    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 0), 0u);
+    EXPECT_EQ(d_->bottom, d_->newest);
+    EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}, {DN_REVIEWCHANGED, 0}}));
+}
+
+TEST_F(DisplayWindow, ReviewKeys) {
+    lines(100);
+    EXPECT_EQ(key(VK_PAGEUP, KF_VIRTUALKEY | KF_KEYUP), 0u);
+    EXPECT_EQ(key(VK_PAGEUP, KF_CHAR), 0u);
+    EXPECT_EQ(d_->reviewMode, 0u) << "key-ups and character keys are ignored";
+    key(VK_PAGEUP);
+    EXPECT_EQ(d_->reviewOffset, 30u);
+    key(VK_PAGEUP);
+    EXPECT_EQ(d_->reviewOffset, 60u);
+    key(VK_UP);
+    EXPECT_EQ(d_->reviewOffset, 61u);
+    key(VK_DOWN);
+    key(VK_PAGEDOWN);
+    EXPECT_EQ(d_->reviewOffset, 30u);
+    key(VK_ESC);
+    EXPECT_EQ(d_->reviewMode, 0u);
+    EXPECT_EQ(d_->bottom, d_->newest);
+    key(VK_PAGEUP);
+    for (int i = 0; i < 30; ++i)
+        key(VK_DOWN);
+    EXPECT_EQ(d_->reviewMode, 0u) << "Down reaching offset 0 leaves review mode";
+    EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1},
+                                          {DN_REVIEWCHANGED, 0},
+                                          {DN_REVIEWCHANGED, 1},
+                                          {DN_REVIEWCHANGED, 0}}));
+}
+
+TEST_F(DisplayWindow, FontSizes) {
+    std::vector<Alarm> alarms;
+    DesktopRecorder r;
+    r.alarm = [&](Alarm a) { alarms.push_back(a); };
+    SetDesktopRecorder(r);
+    EXPECT_EQ(SendMsg(w_, UM_SETFONTSIZE, 12), 1u);
+    EXPECT_EQ(d_->fontSize, 12);
+    EXPECT_EQ(d_->currentFont->pointSizeTenths, 120);
+    EXPECT_TRUE(alarms.empty());
+
+    // No bitmap font of 50 points: the first fixed-pitch bitmap entry, and one alarm.
+    EXPECT_EQ(SendMsg(w_, UM_SETFONTSIZE, 50), 1u);
+    EXPECT_EQ(d_->fontSize, 50);
+    const FontInfo *first = nullptr;
+    for (uint32_t i = 0; i < d_->fontCount && !first; ++i)
+        if (d_->fontList[i].fixedPitch && !d_->fontList[i].outline)
+            first = &d_->fontList[i];
+    EXPECT_EQ(d_->currentFont, first);
+    EXPECT_EQ(alarms, std::vector<Alarm>{Alarm::Error});
+
+    // Only the low 16 bits count.
+    EXPECT_EQ(SendMsg(w_, UM_SETFONTSIZE, 0x70008), 1u);
+    EXPECT_EQ(d_->fontSize, 8);
+    EXPECT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(d_->visibleRows, FittingRows(d_));
+}
+
+TEST_F(DisplayWindow, WindowLowerThanOneRow) {
+    lines(5);
+    SetWindowRect(w_, 0, 0, 300, h_ - 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->clientRect.top == h_ - 1; }, 30000));
+    EXPECT_EQ(d_->visibleRows, 0u);
+    key(VK_PAGEUP);
+    EXPECT_EQ(d_->reviewOffset, 0u);
+    drain();
+}
+
+TEST_F(DisplayWindow, EraseInReviewModeKeepsReviewMode) {
+    lines(100);
+    key(VK_PAGEUP);
+    mark_rows(1, 3);
+    ASSERT_EQ(d_->markShown, 1u);
+    EXPECT_EQ(SendMsg(w_, UM_ERASEALL), 1u);
+    EXPECT_EQ(d_->lineCount, 1u);
+    EXPECT_EQ(d_->reviewMode, 1u);
+    EXPECT_EQ(d_->reviewOffset, 0u);
+    EXPECT_EQ(d_->markShown, 0u);
+    EXPECT_EQ(SendMsg(w_, UM_MARKEDSIZE), 0u);
+    EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}}));
+}
+
+TEST_F(DisplayWindow, MarkingPressDragRelease) {
+    lines(100); // newest slot 99 on row 0
+    struct Case {
+        const char *name;
+        std::vector<int32_t> rows; // press, moves..., release
+        uint32_t first, last;
+    };
+    const Case cases[] = {
+        {"press and release on one line", {4, 4}, 95, 95},
+        {"down three lines and back leaves the start line", {4, 3, 2, 1, 2, 3, 4, 4}, 95, 95},
+        {"drag upward marks older lines", {4, 6, 7, 7}, 92, 95},
+        {"drag downward marks newer lines", {4, 2, 0, 0}, 95, 99},
+        {"release elsewhere than the last move", {4, 5, 8}, 91, 95},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        press(row_y(c.rows.front()));
+        EXPECT_EQ(d_->dragging, 1u);
+        EXPECT_EQ(d_->markAnchor, SlotMinus(99, c.rows.front()));
+        for (size_t i = 1; i + 1 < c.rows.size(); ++i)
+            move(row_y(c.rows[i]));
+        release(row_y(c.rows.back()));
+        EXPECT_EQ(d_->dragging, 0u);
+        EXPECT_EQ(d_->markShown, 1u);
+        EXPECT_EQ(d_->markFirst, c.first);
+        EXPECT_EQ(d_->markLast, c.last);
+    }
+    move(row_y(0));
+    EXPECT_EQ(d_->markLast, 95u) << "moves without button 1 change nothing";
+    EXPECT_EQ(SendMsg(w_, UM_UNMARK), 1u);
+    EXPECT_EQ(d_->markShown, 0u);
+    EXPECT_EQ(SendMsg(w_, UM_COPYMARKED), 0u);
+    EXPECT_TRUE(g_notes.empty());
+}
+
+TEST_F(DisplayWindow, MarkAcrossTheWrapIsCopiedInOrder) {
+    lines(kRingSlots + 3); // newest in slot 2: rows 0..3 show slots 2, 1, 0, 10239
+    ASSERT_EQ(d_->newest, 2u);
+    mark_rows(3, 0);
+    EXPECT_EQ(d_->markFirst, kRingSlots - 1);
+    EXPECT_EQ(d_->markLast, 2u);
+    EXPECT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    EXPECT_EQ(ClipboardText(), "line10239\r\nline10240\r\nline10241\r\nline10242\r\n");
+
+    mark_rows(2, 2); // slot 0 alone
+    EXPECT_EQ(d_->markFirst, 0u);
+    SendMsg(w_, UM_COPYMARKED);
+    EXPECT_EQ(ClipboardText(), "line10240\r\n");
+}
+
+TEST_F(DisplayWindow, CopyTrimsEndsWithCrLfAndAZero) {
+    append("first  \n");
+    append("\tsecond\t \n");
+    append("third\n");
+    mark_rows(2, 1);
+    ASSERT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    const std::string expect = "first\r\n\tsecond\r\n";
+    EXPECT_EQ(ClipboardText(), expect);
+    ASSERT_NE(d_->clipBlock, nullptr);
+    EXPECT_EQ(std::string(d_->clipBlock), expect);
+    EXPECT_EQ(d_->clipBlock[expect.size()], '\0');
+}
+
+TEST_F(DisplayWindow, CopyStopsBefore65000Bytes) {
+    const std::string body(100, 'q'); // 102 bytes a line on the clipboard
+    for (int i = 0; i < 1000; ++i)
+        append(body + "\n");
+    // mark all 1000 lines: PgUp to the oldest, then press on the oldest and release on row 0
+    // after paging back down; the mark belongs to slots, so it is set directly here
+    d_->markShown = 1;
+    d_->markFirst = 0;
+    d_->markLast = 999;
+    ASSERT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    std::string clip = ClipboardText();
+    EXPECT_EQ(clip.size(), 637u * 102) << "638 lines would need 65076 bytes";
+    EXPECT_EQ(clip.substr(clip.size() - 4), "qq\r\n");
+}
+
+TEST_F(DisplayWindow, CopySkipsTheBlankRowsAboveTheOldestLine) {
+    append("one\n");
+    append("two\n");
+    mark_rows(20, 0);
+    EXPECT_EQ(d_->markFirst, SlotMinus(d_->newest, 20));
+    ASSERT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    EXPECT_EQ(ClipboardText(), "one\r\ntwo\r\n");
+    EXPECT_EQ(SendMsg(w_, UM_MARKEDSIZE), 2u + 6 + 6);
+}
+
+TEST_F(DisplayWindow, MarkedSizeAndMarkedText) {
+    append("abc\n");
+    append("defgh\n");
+    append("not marked\n");
+    mark_rows(2, 1);
+    EXPECT_EQ(SendMsg(w_, UM_MARKEDSIZE), 16u);
+    std::vector<char> buf(16, 'x');
+    EXPECT_EQ(SendMsg(w_, UM_GETMARKED, buf.size(), MsgParam(buf.data())), 13u);
+    EXPECT_EQ(std::string(buf.data(), 13), std::string("abc\n\0defgh\n\0\0", 13));
+}
+
+TEST_F(DisplayWindow, PointAndClickTypesTheWord) {
+    append("dd ebx\n");   // row 1
+    append("foo(bar)\n"); // row 0
+    struct Case {
+        int32_t row, col;
+        std::string word;
+    };
+    const Case cases[] = {{1, 0, "dd"}, {1, 1, "dd"}, {1, 2, "ebx"}, {0, 4, "bar"}, {0, 0, "foo"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word + " at column " + std::to_string(c.col));
+        g_notes.clear();
+        EXPECT_EQ(SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(c.col)), FromInt(row_y(c.row))), 0u);
+        std::vector<Note> expect{{DN_WORDSTART, 0}};
+        for (char ch : c.word)
+            expect.emplace_back(DN_WORDCHAR, MsgParam(uint8_t(ch)));
+        expect.emplace_back(DN_WORDEND, 0);
+        EXPECT_EQ(g_notes, expect);
+    }
+    g_notes.clear();
+    SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(20)), FromInt(row_y(0)));
+    SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(0)), FromInt(row_y(9)));
+    EXPECT_TRUE(g_notes.empty()) << "right of the text, and a row without a line";
+    SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(7)), FromInt(row_y(0)));
+    EXPECT_EQ(g_notes, (std::vector<Note>{{DN_WORDSTART, 0}, {DN_WORDEND, 0}}))
+        << "an empty word still starts and ends";
+}
+
+TEST_F(DisplayWindow, Search) {
+    EXPECT_EQ(SendMsg(w_, UM_SEARCHNEXT), 0u) << "no search text yet";
+    for (int i = 0; i < 60; ++i)
+        append((i % 20 == 3 ? "TRAP at " : "quiet ") + std::to_string(i) + "\n");
+    char pattern[] = "trap";
+    EXPECT_NE(SendMsg(w_, UM_SEARCH, MsgParam(pattern)), 0u);
+    EXPECT_STREQ(pattern, "TRAP");
+    EXPECT_EQ(d_->bottom, 43u);
+    EXPECT_NE(SendMsg(w_, UM_SEARCHNEXT), 0u);
+    EXPECT_EQ(d_->bottom, 23u);
+    EXPECT_NE(SendMsg(w_, UM_SEARCHNEXT), 0u);
+    EXPECT_EQ(d_->bottom, 3u);
+    EXPECT_EQ(SendMsg(w_, UM_SEARCHNEXT), 0u);
+    EXPECT_EQ(d_->bottom, 3u) << "the view stays";
+    EXPECT_EQ(d_->reviewOffset, 56u);
+    EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}}));
+}
+
+// Held below the window at offset 0 the view cannot move down: each tick enters review
+// mode and leaves it again at once.
+TEST_F(DisplayWindow, AutoScrollBelowTheWindowAtOffsetZero) {
+    lines(100);
+    press(row_y(0));
+    move(-5);
+    EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}, {DN_REVIEWCHANGED, 0}}));
+    EXPECT_EQ(d_->lastPointerY, -5);
+    SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
+    drain();
+    ASSERT_GE(g_notes.size(), 4u);
+    ASSERT_EQ(g_notes.size() % 2, 0u);
+    for (size_t i = 0; i < g_notes.size(); ++i)
+        EXPECT_EQ(g_notes[i], Note(DN_REVIEWCHANGED, i % 2 ? 0 : 1)) << i;
+    release(-5);
+    EXPECT_EQ(d_->reviewMode, 0u);
+    EXPECT_EQ(d_->bottom, d_->newest);
+    EXPECT_EQ(d_->markFirst, 99u);
+    EXPECT_EQ(d_->markLast, 99u);
+}
+
+TEST_F(DisplayWindow, AutoScrollAboveTheWindowMovesBackOneLineATick) {
+    lines(100);
+    press(row_y(29));
+    int32_t above = d_->clientRect.top + 3;
+    move(above);
+    EXPECT_EQ(d_->reviewOffset, 1u);
+    EXPECT_EQ(d_->markFirst, SlotMinus(d_->newest, 30));
+    SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
+    drain();
+    EXPECT_GE(d_->reviewOffset, 2u);
+    release(above);
+    uint32_t offset = d_->reviewOffset;
+    EXPECT_EQ(d_->markLast, SlotMinus(d_->newest, 29));
+    EXPECT_EQ(d_->markFirst, SlotMinus(d_->newest, offset + 29));
+    SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
+    drain();
+    EXPECT_EQ(d_->reviewOffset, offset) << "after the release a tick moves nothing";
+}
+
+// Whatever bytes arrive, and however long a line grows, the window keeps working.
+TEST_F(DisplayWindow, RandomBytesAndAMegabyteLine) {
+    std::mt19937 rng(99);
+    for (int i = 0; i < 5000; ++i) {
+        std::string text;
+        for (size_t n = rng() % 120; n > 0; --n)
+            text += char(1 + rng() % 255);
+        append(text);
+    }
+    std::string piece(1000, 'm');
+    for (int i = 0; i < 1000; ++i)
+        append(piece);
+    append("\n");
+    append("after\n");
+    EXPECT_EQ(std::string(d_->lines[d_->newest]), "after\n");
+    EXPECT_EQ(std::strlen(d_->lines[SlotBefore(d_->newest)]), kLineBytes - 1);
+    mark_rows(1, 0);
+    EXPECT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    EXPECT_EQ(ClipboardText(), "") << "the long line does not fit, so it and all after it go";
+    mark_rows(0, 0);
+    SendMsg(w_, UM_COPYMARKED);
+    EXPECT_EQ(ClipboardText(), "after\r\n");
+    SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(3)), FromInt(row_y(1)));
+    InvalidateRect(w_, nullptr);
+    drain();
+    ProcessEvents(50);
+}
+
+} // namespace
