@@ -31,10 +31,14 @@ std::string FindHelpFile(const char *name) {
     return FileExists(installed) ? installed : std::string(name);
 }
 
-int RunZelvon() {
+void RegisterZelvonClasses() {
     RegisterWindowClass(CLIENT_CLASS, CLIENTWINPROC);
     RegisterDisplayClass();
     RegisterWindowClass(ENGINE_CLASS, OBJECTWINPROC);
+}
+
+int RunZelvon() {
+    RegisterZelvonClasses();
 
     std::string help = FindHelpFile(HELP_FILE);
     g_app.helpAvailable = HelpLoad(help);

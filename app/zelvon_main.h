@@ -4,5 +4,7 @@
 #include <string>
 
 int RunZelvon();
+// The three window classes, registered before any window exists.
+void RegisterZelvonClasses();
 // Searches the current directory, then DPATH, then the installed data directory.
 std::string FindHelpFile(const char *name);
