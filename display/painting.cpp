@@ -26,10 +26,13 @@ void PaintDisplay(const DisplayData *d, PaintContext *pc) {
         int32_t columns = (d->clientRect.right - x) / width + 2;
         fits = columns > 0 ? size_t(columns) : 0;
     }
-    int64_t n = int64_t(d->lineCount) - int64_t(d->reviewOffset);
+    // Rows still to be scrolled in (appends since the last flush) are not on the screen yet:
+    // the screen shows the view of the last flush, and a paint must match it, or the next
+    // flush would scroll freshly drawn rows past their place.
+    int64_t n = int64_t(d->lineCount) - int64_t(d->reviewOffset) - int64_t(d->pendingRows);
     if (n > int64_t(d->visibleRows))
         n = d->visibleRows;
-    uint32_t s = d->bottom;
+    uint32_t s = SlotMinus(d->bottom, d->pendingRows);
     while (d->lines[s] && n > 0) {
         size_t len = ShownLength(d->lines[s]);
         if (len > fits)

@@ -6,5 +6,5 @@
 class PaintContext;
 
 // Clears the update rectangle to white and draws every visible row bottom-up, marked lines
-// in blue.
+// in blue, as of the last flush of the appends' scrolling.
 void PaintDisplay(const DisplayData *d, PaintContext *pc);

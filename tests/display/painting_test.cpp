@@ -94,6 +94,20 @@ TEST(Painting, ReviewOffsetAndBlankRowsAboveTheOldestLine) {
     EXPECT_EQ(Texts(back), (std::vector<std::string>{"line1", "line0"}));
 }
 
+// Two appended rows not yet scrolled in: the paint draws the view the screen still shows.
+TEST(Painting, RowsWaitingForTheFlushAreNotDrawnYet) {
+    DataPtr d = MakeDisplay(3);
+    AppendLines(d.get(), 3);
+    d->pendingRows = 2;
+    RecordingContext pc(Rect{0, 0, 600, 35});
+    PaintDisplay(d.get(), &pc);
+    EXPECT_EQ(Texts(pc), std::vector<std::string>{"line0"});
+    AppendLines(d.get(), 3, "next");
+    RecordingContext later(Rect{0, 0, 600, 35});
+    PaintDisplay(d.get(), &later);
+    EXPECT_EQ(Texts(later), (std::vector<std::string>{"next0", "line2", "line1"}));
+}
+
 TEST(Painting, TextUpToTheFirstLineFeedAndCutAtTheRightEdge) {
     DataPtr d = MakeDisplay(3, 60); // 60 pixels: (60 - 2) / 6 + 2 = 11 characters drawn
     Append(d.get(), "a\nb\n");
