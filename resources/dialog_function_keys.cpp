@@ -4,7 +4,7 @@
 #include <array>
 
 // Rows run from F1 at the top to F12 at the bottom, each 14 units high.
-static constexpr int16_t kRowBottom = 62;
+static constexpr int16_t kRowBottom = 68;
 static constexpr int16_t kRowStep = 14;
 static constexpr int16_t row_y(int key) {
     return int16_t(kRowBottom + (12 - key) * kRowStep);
@@ -16,8 +16,8 @@ static constexpr const char *kLabels[12] = {
 static constexpr std::array<ControlTemplate, 49> make_controls() {
     std::array<ControlTemplate, 49> c{};
     size_t n = 0;
-    c[n++] = {264, ControlKind::Static, "Function key program", 36, 234, 120, 8, 0};
-    c[n++] = {268, ControlKind::Static, "Enter", 270, 234, 30, 8, 0};
+    c[n++] = {264, ControlKind::Static, "Function key program", 36, 240, 120, 8, 0};
+    c[n++] = {268, ControlKind::Static, "Enter", 270, 240, 30, 8, 0};
     for (int k = 1; k <= 12; ++k) {
         const int16_t y = row_y(k);
         c[n++] = {
@@ -25,7 +25,7 @@ static constexpr std::array<ControlTemplate, 49> make_controls() {
         c[n++] = {uint32_t(343 + k), ControlKind::Entry, "", 36, y, 228, 10, 0};
         c[n++] = {uint32_t(355 + k), ControlKind::CheckBox, "", 276, y, 12, 10, 0};
     }
-    c[n++] = {393, ControlKind::GroupBox, "Shift level", 8, 28, 288, 26, 0};
+    c[n++] = {393, ControlKind::GroupBox, "Shift level", 8, 28, 288, 32, 0};
     c[n++] = {394, ControlKind::Radio, "None", 18, 34, 56, 10, CS_GROUPSTART};
     c[n++] = {395, ControlKind::Radio, "Shift", 86, 34, 56, 10, 0};
     c[n++] = {396, ControlKind::Radio, "Ctrl", 154, 34, 56, 10, 0};
@@ -38,5 +38,5 @@ static constexpr std::array<ControlTemplate, 49> make_controls() {
 
 static constexpr std::array<ControlTemplate, 49> kControls = make_controls();
 
-const DialogTemplate DIALOG_FUNCTION_KEYS = {399,      "Program Function Keys", 304, 248, 370,
+const DialogTemplate DIALOG_FUNCTION_KEYS = {399,      "Program Function Keys", 304, 254, 370,
                                              kControls};
