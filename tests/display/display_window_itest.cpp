@@ -341,8 +341,7 @@ TEST_F(DisplayWindow, CopyStopsBefore65000Bytes) {
     const std::string body(100, 'q'); // 102 bytes a line on the clipboard
     for (int i = 0; i < 1000; ++i)
         append(body + "\n");
-    // mark all 1000 lines: PgUp to the oldest, then press on the oldest and release on row 0
-    // after paging back down; the mark belongs to slots, so it is set directly here
+    // More lines than the window shows; the mark belongs to slots, so it is set directly.
     d_->markShown = 1;
     d_->markFirst = 0;
     d_->markLast = 999;
