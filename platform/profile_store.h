@@ -9,7 +9,8 @@
 struct ProfileFile;
 using ProfileHandle = std::unique_ptr<ProfileFile, void (*)(ProfileFile *)>;
 
-// Opens (and on the first write creates) the profile; null when it cannot be used at all.
+// Opens the profile, creating an empty file when there is none; null when it cannot be used
+// at all (an empty name, a directory, a place where no file can be created).
 ProfileHandle ProfileOpen(const std::string &path);
 // Size of the value under app/key; false when there is no value of the byte-value kind.
 bool ProfileQuerySize(ProfileFile *p, const char *app, const char *key, uint32_t *size);
