@@ -358,17 +358,12 @@ TEST(SerialSettings, BitRatesAndLineControl) {
         bool ok, odd, two;
     };
     const Case cases[] = {
-        {8, 0, 0, true, false, false},
-        {7, 2, 0, true, false, false},
-        {7, 1, 2, true, true, true},
-        {8, 0, 2, true, false, true},
-        {8, 3, 0, true, true, false},
-        {8, 4, 0, true, false, false},
-        {5, 0, 1, true, false, true},
-        {9, 0, 0, false},
-        {4, 0, 0, false},
-        {8, 5, 0, false},
-        {8, 0, 3, false},
+        {8, 0, 0, true, false, false},  {7, 2, 0, true, false, false},
+        {7, 1, 2, true, true, true},    {8, 0, 2, true, false, true},
+        {8, 3, 0, true, true, false},   {8, 4, 0, true, false, false},
+        {5, 0, 1, true, false, true},   {9, 0, 0, false, false, false},
+        {4, 0, 0, false, false, false}, {8, 5, 0, false, false, false},
+        {8, 0, 3, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.dataBits) * 100 + c.parity * 10 + c.stopBits);
