@@ -110,7 +110,7 @@ TEST(ProfileStore, AWriteOverAnUnreadableFileTakes) {
     std::string pattern, noise, text;
     for (int i = 0; i < 2048; ++i) {
         pattern += char((i * 101) & 0xFF);
-        noise += char((i * i * 7919 + i / 3) & 0xFF);
+        noise += char((unsigned(i) * unsigned(i) * 7919u + unsigned(i) / 3) & 0xFF);
     }
     for (int i = 0; i < 100; ++i)
         text += "line without an equals sign [[[ \\x \"\n";
