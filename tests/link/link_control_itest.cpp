@@ -39,6 +39,14 @@ std::set<std::string> SttyWords(const std::string &out) {
     return words;
 }
 
+// True once `text` ends in the prompt and holds at least `prompts` of them.
+bool EndsWithPrompt(const std::string &text, size_t prompts) {
+    size_t n = 0;
+    for (size_t at = text.find("##"); at != std::string::npos; at = text.find("##", at + 2))
+        ++n;
+    return n >= prompts && text.size() >= 2 && text.compare(text.size() - 2, 2, "##") == 0;
+}
+
 } // namespace
 
 class OpenLinkRequest : public LinkFixture {};
@@ -364,4 +372,68 @@ TEST_F(Simulator, KilledSimulatorHangsUpTheLink) {
     sim.terminate();
     ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
     EXPECT_FALSE(LinkSend("r\r", 2));
+}
+
+// The simulator on its stream kinds: each accepts a new client after the last one left.
+TEST_F(LinkFixture, SimulatorServesEveryStreamKindAndTakesANewClient) {
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    struct Case {
+        std::vector<std::string> args;
+        std::string linkName; // empty: the line the simulator announces
+    };
+    const Case cases[] = {
+        {{"--socket", dir + "/sim.sock"}, ""},
+        {{"--pipe", "SIMPIPE"}, "\\PIPE\\SIMPIPE"},
+        {{"--tcp", "0", "--slow", "20"}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TestChild sim;
+        std::vector<std::string> argv = {kSimulator};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(sim.start(argv));
+        std::string announced;
+        ASSERT_TRUE(sim.readLine(&announced, 10000));
+        std::string name = c.linkName.empty() ? announced : c.linkName;
+        for (int client = 0; client < 2; ++client) {
+            SCOPED_TRACE(client);
+            shown() = Sink();
+            ASSERT_TRUE(OpenLink(name));
+            EXPECT_EQ(g_link.kind.load(), LINK_PIPE);
+            ASSERT_TRUE(WaitFor([&] { return shown().shown == "##"; }));
+            const char cmd[] = "db %1000 l20\r";
+            ASSERT_TRUE(LinkSend(cmd, sizeof cmd - 1));
+            ASSERT_TRUE(WaitFor([&] { return EndsWithPrompt(shown().shown, 2); }));
+            EXPECT_EQ(shown().shown,
+                      "##db %1000 l20\n"
+                      "%00001000 5a 65 6c 76 6f 6e 20 73-69 6d 75 6c 61 74 65 64  Zelvon "
+                      "simulated\n"
+                      "%00001010 20 6b 65 72 6e 65 6c 20-6d 65 6d 6f 72 79 2e 20   kernel "
+                      "memory. \n"
+                      "##");
+            CloseLinkForShutdown(); // the simulator sees its client leave
+            g_link.stopFlag = 0;
+            g_link.receiveEnded.reset();
+        }
+    }
+}
+
+TEST_F(Simulator, BreakInStopsAFloodAndXoffHoldsOutput) {
+    ASSERT_TRUE(OpenLink(slave));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown == "##"; }));
+    const char flood[] = "flood 100000000\r";
+    ASSERT_TRUE(LinkSend(flood, sizeof flood - 1));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("00000100 flood") != std::string::npos; }));
+    ASSERT_TRUE(LinkSend("\x03", 1));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("Break-in") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return EndsWithPrompt(shown().shown, 2); }));
+
+    // Output held by XOFF: whatever time passes, the answer only comes after XON.
+    shown() = Sink();
+    ASSERT_TRUE(LinkSend("\x13help\r", 6));
+    SleepMs(300);
+    ProcessEvents(0);
+    EXPECT_EQ(shown().shown.find("this list"), std::string::npos);
+    ASSERT_TRUE(LinkSend("\x11", 1));
+    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("this list") != std::string::npos; }));
 }
