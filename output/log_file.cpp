@@ -16,6 +16,7 @@ bool LogOpen(const char *name, bool append) {
     if (g_log) {
         std::fclose(g_log);
         g_log = nullptr;
+        g_logOpen = false;
     }
     if (!name || !*name)
         return false;

@@ -16,3 +16,10 @@ int main(int argc, char **argv) {
     }
     return RUN_ALL_TESTS();
 }
+
+// Leak checking in sanitizer builds: a few system libraries keep allocations until exit;
+// only leaks of our own code count.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libQt6Gui.so\n"
+           "leak:libQt6Widgets.so\nleak:libQt6Core.so\n";
+}
