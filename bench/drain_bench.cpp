@@ -1,0 +1,351 @@
+// Link drain benchmark: a flood through a real pty and socket into a live display window,
+// against a raw read of the same stream in the same run.
+//
+//   drain_bench [--lines N] [--read BYTES]
+//
+// Figures are ratios and distributions to compare runs with, never a pass or a fail.
+#include "app/app_state.h"
+#include "display/append_batch.h"
+#include "display/display_messages.h"
+#include "display/display_window.h"
+#include "link/link_control.h"
+#include "link/link_state.h"
+#include "platform/application.h"
+#include "platform/frame.h"
+#include "platform/link_device.h"
+#include "platform/test_devices.h"
+#include "platform/thread.h"
+#include "platform/window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr Msg UM_PROBE = MSG_USER + 900;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+struct Options {
+    size_t lines = 1000000;
+    int32_t readLength = 512;
+};
+
+// The flood: numbered lines of 60 to 80 characters ending in CR LF, as a debugger prints.
+std::string MakeStream(size_t lines) {
+    std::string s;
+    s.reserve(lines * 74);
+    char head[32];
+    for (size_t i = 0; i < lines; ++i) {
+        int n = std::snprintf(head, sizeof head, "%08zu ", i);
+        s.append(head, size_t(n));
+        size_t want = 60 + (i * 7919) % 21;
+        for (size_t c = size_t(n); c < want; ++c)
+            s.push_back(char('a' + (c + i) % 26));
+        s += "\r\n";
+    }
+    return s;
+}
+
+// Writes in uneven pieces so that lines are split across reads.
+void WriteChunked(TestStream &to, const std::string &s) {
+    uint32_t seed = 12345;
+    for (size_t at = 0; at < s.size();) {
+        seed = seed * 1103515245u + 12345u;
+        size_t n = std::min(s.size() - at, size_t(1 + (seed >> 8) % 8192));
+        if (!to.write(s.data() + at, n))
+            return;
+        at += n;
+    }
+}
+
+long RssKb(const char *field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// A link of the asked kind with the test's end of it.
+struct Bench {
+    TestPty pty;
+    TestServer server;
+    TestStream peer;
+    std::string name;
+    bool serial = false;
+
+    bool prepare(bool usePty, const std::string &dir) {
+        serial = usePty;
+        if (usePty) {
+            if (!pty.open())
+                return false;
+            name = pty.slavePath();
+            return true;
+        }
+        name = dir + "/drain.sock";
+        return server.listenUnix(name);
+    }
+    TestStream &end() { return serial ? static_cast<TestStream &>(pty) : peer; }
+};
+
+// State the user-interface thread and the watcher threads share during one run.
+struct Watch {
+    std::atomic<size_t> linesShown{0};
+    std::atomic<uint64_t> paints{0};
+    std::atomic<int64_t> lastPaintNs{0};
+    std::vector<double> latencyMs; // user-interface thread only
+    WindowProc displayProc = nullptr;
+};
+Watch *g_watch = nullptr;
+
+MsgResult COUNTINGPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == UM_APPENDBATCH && mp1) {
+        size_t lf = 0;
+        for (char *p : reinterpret_cast<AppendBatch *>(mp1)->pieces)
+            lf += p[0] && p[std::strlen(p) - 1] == '\n';
+        MsgResult r = CallProc(g_watch->displayProc, w, msg, mp1, mp2);
+        g_watch->linesShown += lf;
+        return r;
+    }
+    if (msg == UM_APPENDTEXT && mp1) {
+        const char *p = reinterpret_cast<const char *>(mp1);
+        size_t lf = p[0] && p[std::strlen(p) - 1] == '\n';
+        MsgResult r = CallProc(g_watch->displayProc, w, msg, mp1, mp2);
+        g_watch->linesShown += lf;
+        return r;
+    }
+    if (msg == MSG_PAINT) {
+        g_watch->paints++;
+        g_watch->lastPaintNs = NowNs();
+    }
+    return CallProc(g_watch->displayProc, w, msg, mp1, mp2);
+}
+
+MsgResult PROBEPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == UM_PROBE && g_watch) {
+        g_watch->latencyMs.push_back(double(NowNs() - int64_t(mp1)) / 1e6);
+        return 0;
+    }
+    return DefaultProc(w, msg, mp1, mp2);
+}
+
+MsgResult BENCHCLIENTPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    return DefaultProc(w, msg, mp1, mp2);
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// Seconds for a plain LinkRead loop to take the whole stream off the link.
+double RawRead(bool usePty, const std::string &dir, const std::string &stream, int32_t readLen) {
+    Bench b;
+    if (!b.prepare(usePty, dir))
+        return 0;
+    LinkKind kind;
+    LinkHandle h = LinkOpen(b.name.c_str(), &kind);
+    if (!h)
+        return 0;
+    if (usePty) { // the line as the link programs it
+        DeviceControlBlock dcb;
+        SerialGetControlBlock(h, &dcb);
+        dcb.readTimeout = 10;
+        SerialSetControlBlock(h, dcb);
+    } else {
+        b.peer = b.server.accept(10000);
+    }
+    auto start = Clock::now();
+    std::thread writer([&] { WriteChunked(b.end(), stream); });
+    std::vector<char> buf(size_t(readLen) + 1);
+    size_t total = 0;
+    while (total < stream.size()) {
+        long got = LinkRead(h, buf.data(), size_t(readLen));
+        if (got < 0)
+            break;
+        total += size_t(got);
+    }
+    double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    writer.join();
+    LinkClose(h);
+    return secs;
+}
+
+struct DrainResult {
+    double secs = 0;
+    size_t inFlightAtWriterEnd = 0;
+    uint64_t paints = 0;
+    double longestPaintGapMs = 0;
+    double p50 = 0, p99 = 0, maxLatency = 0;
+    size_t probes = 0;
+    long rssGrowthKb = 0;
+};
+
+DrainResult Drain(bool usePty, const std::string &dir, const std::string &stream, size_t lines,
+                  Window display, Window probe) {
+    DrainResult r;
+    Bench b;
+    if (!b.prepare(usePty, dir))
+        return r;
+    Watch watch;
+    g_watch = &watch;
+    watch.displayProc = SubclassWindow(display, COUNTINGPROC);
+    std::memset(g_profile.portName, 0, sizeof g_profile.portName);
+    std::strncpy(g_profile.portName, b.name.c_str(), sizeof g_profile.portName - 1);
+    HandleOpenLink(0);
+    if (!g_link.handle) {
+        std::fprintf(stderr, "drain_bench: cannot open %s\n", b.name.c_str());
+        return r;
+    }
+    if (!usePty)
+        b.peer = b.server.accept(10000);
+    ProcessEvents(50);
+    long rssBefore = RssKb("VmRSS:");
+
+    std::atomic<bool> running{true};
+    std::atomic<size_t> inFlight{0};
+    auto start = Clock::now();
+    std::thread writer([&] {
+        WriteChunked(b.end(), stream);
+        inFlight = lines - watch.linesShown.load();
+    });
+    std::thread prober([&] {
+        while (running) {
+            PostMsg(probe, UM_PROBE, MsgParam(NowNs()), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    // Watches paint times from outside the user-interface thread, so a stalled loop shows as
+    // a growing gap even while it paints nothing.
+    std::atomic<int64_t> longestGapNs{0};
+    std::thread watcher([&] {
+        int64_t seen = NowNs();
+        while (running) {
+            int64_t last = std::max(watch.lastPaintNs.load(), seen);
+            int64_t gap = NowNs() - last;
+            if (gap > longestGapNs)
+                longestGapNs = gap;
+            seen = last;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ProcessEventsUntil([&] { return watch.linesShown.load() >= lines; }, 600000);
+    r.secs = std::chrono::duration<double>(Clock::now() - start).count();
+    running = false;
+    writer.join();
+    prober.join();
+    watcher.join();
+    r.inFlightAtWriterEnd = inFlight;
+    r.paints = watch.paints;
+    r.longestPaintGapMs = double(longestGapNs.load()) / 1e6;
+    r.p50 = Percentile(watch.latencyMs, 0.50);
+    r.p99 = Percentile(watch.latencyMs, 0.99);
+    r.maxLatency = Percentile(watch.latencyMs, 1.0);
+    r.probes = watch.latencyMs.size();
+    r.rssGrowthKb = RssKb("VmRSS:") - rssBefore;
+    if (watch.linesShown < lines)
+        std::fprintf(stderr, "drain_bench: only %zu of %zu lines arrived\n",
+                     watch.linesShown.load(), lines);
+    CloseLinkForShutdown();
+    g_link.stopFlag = 0;
+    g_link.receiveEnded.reset();
+    ProcessEvents(50);
+    SubclassWindow(display, watch.displayProc);
+    g_watch = nullptr;
+    return r;
+}
+
+bool ParseArgs(int argc, char **argv, Options *o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--lines" && i + 1 < argc)
+            o->lines = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--read" && i + 1 < argc)
+            o->readLength = std::atoi(argv[++i]);
+        else
+            return false;
+    }
+    o->readLength = std::clamp<int32_t>(o->readLength, 1, int32_t(MAX_READ_LENGTH));
+    return o->lines > 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options opt;
+    if (!ParseArgs(argc, argv, &opt)) {
+        std::fprintf(stderr, "usage: drain_bench [--lines N] [--read BYTES]\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    PlatformInitialize(argc, argv);
+    std::strcpy(g_profile.delimiters, "()=[]{}:.,'\"+-*# ");
+    g_profile.bufferLength = opt.readLength;
+    g_profile.comTimeout = 10;
+    g_profile.comSpecialTimeout = 25;
+    g_profile.baudRate = 115200;
+    g_profile.dataBits = 8;
+    g_link.captureQueue.lock = &g_link.captureLock;
+
+    RegisterDisplayClass();
+    RegisterWindowClass("ZelvonBenchClient", BENCHCLIENTPROC);
+    RegisterWindowClass("ZelvonBenchProbe", PROBEPROC);
+    Window client = 0;
+    Window frame = CreateStdFrame("ZelvonBenchClient", 0, "drain", &client);
+    ShowFrameAt(frame, 0, 0, 900, 700);
+    Window display = CreateWindow(DISPLAY_CLASS, client, client, ID_DISPLAY, 0);
+    SetWindowRect(display, 0, 0, 900, 700);
+    Window probe = CreateWindow("ZelvonBenchProbe", 0, 0, 0, 0);
+    g_app.client = client;
+    g_app.display = display;
+    ProcessEvents(200);
+
+    std::string dir = MakeTestDir();
+    std::string stream = MakeStream(opt.lines);
+    double mb = double(stream.size()) / 1e6;
+    std::printf("stream: %zu lines, %.1f MB, read length %d, chunked writes of 1..8192 bytes\n",
+                opt.lines, mb, opt.readLength);
+    for (bool usePty : {true, false}) {
+        const char *kind = usePty ? "pty" : "unix socket";
+        double raw = RawRead(usePty, dir, stream, opt.readLength);
+        DrainResult d = Drain(usePty, dir, stream, opt.lines, display, probe);
+        if (raw <= 0 || d.secs <= 0) {
+            std::printf("%s: not measured\n", kind);
+            continue;
+        }
+        std::printf("%s:\n", kind);
+        std::printf("  raw read     %.2f s  %.0f lines/s  %.1f MB/s\n", raw,
+                    double(opt.lines) / raw, mb / raw);
+        std::printf("  into display %.2f s  %.0f lines/s  %.1f MB/s  = %.2f x raw\n", d.secs,
+                    double(opt.lines) / d.secs, mb / d.secs, raw / d.secs);
+        std::printf("  ui latency   p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu probes)\n", d.p50,
+                    d.p99, d.maxLatency, d.probes);
+        std::printf("  paints       %.1f /s  longest gap %.1f ms  (%.2f x the run)\n",
+                    double(d.paints) / d.secs, d.longestPaintGapMs,
+                    d.longestPaintGapMs / 1000.0 / d.secs);
+        std::printf("  lines not yet shown when the writer finished: %zu (%.4f of the stream)\n",
+                    d.inFlightAtWriterEnd, double(d.inFlightAtWriterEnd) / double(opt.lines));
+        std::printf("  memory growth %ld kB (%.3f x the stream)\n", d.rssGrowthKb,
+                    double(d.rssGrowthKb) * 1024.0 / double(stream.size()));
+    }
+    RemoveTestDir(dir);
+    DestroyWindow(frame);
+    ProcessEvents(50);
+    return 0;
+}
