@@ -140,6 +140,10 @@ Window BuildDialog(Window owner, uint32_t templateId, WindowProc proc) {
         return 0;
     QWidget *ownerWidget = WidgetOf(owner);
     auto *d = new DialogWidget(ownerWidget ? ownerWidget->window() : nullptr);
+    d->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Modal to its owner only, so the help window stays usable while a dialog is open.
+    if (ownerWidget)
+        d->setWindowModality(Qt::WindowModal);
     d->setWindowTitle(QString::fromLatin1(t->caption));
     QFontMetrics fm(d->font());
     // Dialog units: a quarter of the average character width, an eighth of its height.
