@@ -7,10 +7,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 
-# Undefined behaviour fails the test instead of only printing a line; system libraries' caches
-# that are never freed are not counted as our leaks. The build needs these too, since test
-# discovery runs the test executables.
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# Undefined behaviour fails the test instead of only printing a line, apart from the faults the
+# fault-guard tests raise on purpose; caches that system libraries never free are not counted
+# as our leaks. The build needs these too, since test discovery runs the test executables.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
