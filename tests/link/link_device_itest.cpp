@@ -155,7 +155,8 @@ TEST(LinkOpenExclusive, APortHeldByAnotherProcessFails) {
     TestPty pty;
     ASSERT_TRUE(pty.open());
     TestChild holder;
-    ASSERT_TRUE(holder.start({"flock", "-n", pty.slavePath(), "-c", "echo held; sleep 60"}));
+    ASSERT_TRUE(holder.start(
+        {"flock", "--no-fork", "-n", pty.slavePath(), "sh", "-c", "echo held; exec sleep 60"}));
     std::string line;
     ASSERT_TRUE(holder.readLine(&line, 10000));
     ASSERT_EQ(line, "held");
