@@ -450,6 +450,12 @@ class App:
         wait_until("the main window's geometry to settle", stable, 10, 0)
         return last[0]
 
+    def cpu_seconds(self):
+        """Processor time the program has used so far, user and system, all threads."""
+        with open(f"/proc/{self.proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def is_maximized(self):
         state = self.session.net_wm_state(self.window)
         return "MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state

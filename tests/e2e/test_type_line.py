@@ -38,6 +38,13 @@ def case_type_r(c, s):
     c.check(distinct_colours(s, shot, geometry) >= 3,
             f"screenshot {shot} shows a drawn window, not a blank area")
 
+    # With nothing arriving and nothing typed the program has nothing to do; a repaint or poll
+    # loop would keep a processor busy. The bound is far above idle and far below a loop.
+    before = app.cpu_seconds()
+    time.sleep(3)
+    busy = app.cpu_seconds() - before
+    c.check(busy < 0.75, f"idle program used {busy:.2f} s of processor time in 3 s")
+
     app.close_via_wm()
     c.equal(app.wait_exit(), 0, "close exits with 0")
     s.stop_sim()
