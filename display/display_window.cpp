@@ -120,8 +120,11 @@ static MsgResult on_append_text(DisplayData *d, char *text) {
 static MsgResult on_append_batch(DisplayData *d, AppendBatch *batch) {
     if (!batch)
         return 1;
-    for (char *piece : batch->pieces)
+    // Each piece passes to the ring, which owns it from then on.
+    for (char *&piece : batch->pieces) {
         on_append_text(d, piece);
+        piece = nullptr;
+    }
     delete batch;
     return 1;
 }

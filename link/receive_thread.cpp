@@ -52,7 +52,22 @@ static char *heap_copy(const char *text, size_t len) {
 
 // All pieces of one read travel in one post: a flood of short lines then costs the display
 // one message per read instead of one per line, and painting keeps up.
+static BatchCredit g_displayCredit;
+// About one frame of a fast flood; a serial line never gets near it.
+static constexpr uint64_t kMaxBytesInFlight = 128 * 1024;
+
+// Waits while the display is that far behind; the stop flag ends the wait.
+static void wait_for_display() {
+    while (g_displayCredit.bytesInFlight.load() >= kMaxBytesInFlight && !g_link.stopFlag.load()) {
+        g_displayCredit.consumed.reset();
+        if (g_displayCredit.bytesInFlight.load() < kMaxBytesInFlight)
+            break;
+        g_displayCredit.consumed.wait(std::chrono::milliseconds(20));
+    }
+}
+
 static void route_to_display(const char *chunk, size_t n) {
+    wait_for_display();
     auto *batch = new AppendBatch;
     size_t start = 0;
     while (start < n) {
@@ -62,11 +77,15 @@ static void route_to_display(const char *chunk, size_t n) {
         batch->pieces.push_back(heap_copy(chunk + start, end - start));
         start = end;
     }
-    if (batch->pieces.empty() || !PostMsg(g_app.display, UM_APPENDBATCH, MsgParam(batch), 0)) {
-        for (char *p : batch->pieces)
-            std::free(p);
+    if (batch->pieces.empty()) {
         delete batch;
+        return;
     }
+    batch->credit = &g_displayCredit;
+    batch->bytes = n;
+    g_displayCredit.bytesInFlight.fetch_add(n);
+    if (!PostMsg(g_app.display, UM_APPENDBATCH, MsgParam(batch), 0))
+        delete batch;
 }
 
 static void route_to_macro(Accumulator &acc, char *chunk, size_t n) {

@@ -287,8 +287,14 @@ TEST_F(OpenLinkRequest, AMegabyteLineWithoutLineFeedAndFullReads) {
     ASSERT_TRUE(OpenLink(dir + "/s"));
     TestStream peer = server.accept(10000);
     std::string line(1 << 20, 'm');
-    ASSERT_TRUE(peer.write(line));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown.size() == line.size(); }));
+    // The peer writes from its own thread: the receive thread waits for the display (this
+    // thread) once a few reads are in flight, as it would for a real debugger.
+    bool written = false;
+    std::thread writer([&] { written = peer.write(line); });
+    bool all = WaitFor([&] { return shown().shown.size() == line.size(); });
+    writer.join();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(all);
     EXPECT_EQ(shown().shown, line);
     size_t largest = 0;
     for (auto &p : shown().pieces)

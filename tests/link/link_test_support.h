@@ -59,9 +59,8 @@ inline MsgResult SINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         for (char *p : batch->pieces) {
             s.pieces.emplace_back(p);
             s.shown += p;
-            std::free(p);
         }
-        delete batch;
+        delete batch; // frees the pieces and returns the sender's credit
         return 1;
     }
     s.posted.push_back({msg, mp1, mp2});
