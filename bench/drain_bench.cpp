@@ -41,6 +41,7 @@ int64_t NowNs() {
 struct Options {
     size_t lines = 1000000;
     int32_t readLength = 512;
+    bool xterm = false; // also time xterm on the first 10 MiB (needs DISPLAY and xterm)
 };
 
 // The flood: numbered lines of 60 to 80 characters ending in CR LF, as a debugger prints.
@@ -271,6 +272,17 @@ DrainResult Drain(bool usePty, const std::string &dir, const std::string &stream
     return r;
 }
 
+// xterm as a second baseline: the seconds it takes to show `file` with cat, or -1.
+double XtermSeconds(const std::string &file) {
+    if (!std::getenv("DISPLAY") || std::system("command -v xterm >/dev/null 2>&1") != 0)
+        return -1;
+    std::string cmd = "xterm -geometry 100x40 -e cat '" + file + "'";
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool ParseArgs(int argc, char **argv, Options *o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -278,6 +290,8 @@ bool ParseArgs(int argc, char **argv, Options *o) {
             o->lines = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--read" && i + 1 < argc)
             o->readLength = std::atoi(argv[++i]);
+        else if (a == "--xterm")
+            o->xterm = true;
         else
             return false;
     }
@@ -290,7 +304,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
 int main(int argc, char **argv) {
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) {
-        std::fprintf(stderr, "usage: drain_bench [--lines N] [--read BYTES]\n");
+        std::fprintf(stderr, "usage: drain_bench [--lines N] [--read BYTES] [--xterm]\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -321,6 +335,20 @@ int main(int argc, char **argv) {
     double mb = double(stream.size()) / 1e6;
     std::printf("stream: %zu lines, %.1f MB, read length %d, chunked writes of 1..8192 bytes\n",
                 opt.lines, mb, opt.readLength);
+    double xtermMbPerSec = -1;
+    if (opt.xterm) {
+        const size_t tenMiB = std::min<size_t>(stream.size(), 10u << 20);
+        std::string file = dir + "/xterm-stream.txt";
+        std::ofstream(file, std::ios::binary).write(stream.data(), std::streamsize(tenMiB));
+        double secs = XtermSeconds(file);
+        if (secs > 0) {
+            xtermMbPerSec = double(tenMiB) / 1e6 / secs;
+            std::printf("xterm: %.1f MB in %.2f s  %.1f MB/s\n", double(tenMiB) / 1e6, secs,
+                        xtermMbPerSec);
+        } else {
+            std::printf("xterm: not measured (no DISPLAY or no xterm)\n");
+        }
+    }
     for (bool usePty : {true, false}) {
         const char *kind = usePty ? "pty" : "unix socket";
         double raw = RawRead(usePty, dir, stream, opt.readLength);
@@ -334,6 +362,8 @@ int main(int argc, char **argv) {
                     double(opt.lines) / raw, mb / raw);
         std::printf("  into display %.2f s  %.0f lines/s  %.1f MB/s  = %.2f x raw\n", d.secs,
                     double(opt.lines) / d.secs, mb / d.secs, raw / d.secs);
+        if (xtermMbPerSec > 0)
+            std::printf("  into display = %.1f x xterm\n", mb / d.secs / xtermMbPerSec);
         std::printf("  ui latency   p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu probes)\n", d.p50,
                     d.p99, d.maxLatency, d.probes);
         std::printf("  paints       %.1f /s  longest gap %.1f ms  (%.2f x the run)\n",
