@@ -31,10 +31,14 @@ if ctest --test-dir "$root/build" -N -L '^print$' | grep -q 'Total Tests: [1-9]'
 fi
 
 status=0
+# A hung test fails after this many seconds instead of holding up the whole run; tests that
+# declare their own time-out (the end-to-end ones) keep it.
+per_test_timeout=300
 # e2e tests start their own Xvfb per test, so no DISPLAY is needed here.
-ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j"$jobs" || status=1
+ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j"$jobs" \
+    --timeout "$per_test_timeout" || status=1
 ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"$jobs" \
-    -L 'unit|integration' || status=1
+    --timeout "$per_test_timeout" -L 'unit|integration' || status=1
 
 if [ "$status" -ne 0 ]; then
     echo "test.sh: some tests failed" >&2
