@@ -152,8 +152,12 @@ MsgResult on_size(Window w) {
 
     FramePlacement fp = QueryFramePlacement(g_app.frame);
     WindowPlacement &p = g_profile.windowPlacement;
+    uint32_t wasMaximized = p.flags & PLACE_MAXIMIZED;
     p = WindowPlacement{};
     p.flags = fp.flags;
+    // Minimising a maximised frame (the close does) must not forget that it was maximised.
+    if (fp.flags & PLACE_MINIMIZED)
+        p.flags |= wasMaximized;
     p.height = fp.height;
     p.width = fp.width;
     p.y = fp.y;
