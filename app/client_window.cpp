@@ -150,14 +150,13 @@ MsgResult on_size(Window w) {
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
     ShowWindow(g_app.entry, true);
 
+    // The close minimises the frame itself; that is no placement of the user's to keep.
+    if (g_app.closing)
+        return 0;
     FramePlacement fp = QueryFramePlacement(g_app.frame);
     WindowPlacement &p = g_profile.windowPlacement;
-    uint32_t wasMaximized = p.flags & PLACE_MAXIMIZED;
     p = WindowPlacement{};
     p.flags = fp.flags;
-    // Minimising a maximised frame (the close does) must not forget that it was maximised.
-    if (fp.flags & PLACE_MINIMIZED)
-        p.flags |= wasMaximized;
     p.height = fp.height;
     p.width = fp.width;
     p.y = fp.y;

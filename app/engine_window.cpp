@@ -95,7 +95,8 @@ MsgResult on_close(Window w) {
 
 MsgResult on_test_fault(Window requester, MsgParam kind) {
     volatile int zero = 0;
-    int *volatile nowhere = nullptr; // volatile, so the compiler cannot see the null
+    // Both volatile: the compiler may neither see the null nor drop the store.
+    volatile int *volatile nowhere = nullptr;
     int result = 1;
     if (kind == 1)
         *nowhere = 1;

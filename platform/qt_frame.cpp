@@ -23,7 +23,23 @@ class FrameWindow : public QMainWindow {
     Window client = 0;
     std::map<uint32_t, QAction *> items;
 
+    // Qt's normalGeometry() is unreliable once a maximised frame is minimised, so the last
+    // geometry seen in the normal state is kept here as the restore rectangle.
+    QRect lastNormal;
+
   protected:
+    void moveEvent(QMoveEvent *e) override {
+        noteNormal();
+        QMainWindow::moveEvent(e);
+    }
+    void resizeEvent(QResizeEvent *e) override {
+        noteNormal();
+        QMainWindow::resizeEvent(e);
+    }
+    void noteNormal() {
+        if (windowState() == Qt::WindowNoState)
+            lastNormal = geometry();
+    }
     void closeEvent(QCloseEvent *e) override {
         e->ignore();
         if (client)
@@ -217,7 +233,9 @@ FramePlacement QueryFramePlacement(Window frame) {
         p.width = g.width();
         p.height = g.height();
         p.y = sh - (g.y() + g.height());
-        QRect n = f->normalGeometry();
+        QRect n = f->lastNormal;
+        if (n.isEmpty())
+            n = f->normalGeometry();
         if (n.isEmpty())
             n = g;
         p.restoreX = n.x();

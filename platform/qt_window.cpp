@@ -72,6 +72,11 @@ Window AddEntry(WindowEntry e) {
     return MakeHandle(index, gen);
 }
 
+// The widget whose paint event is running. Qt repaints the children of a painted area by
+// itself, so invalidating them from the parent's paint would only start the next paint: an
+// endless loop on an idle window.
+QWidget *g_painting = nullptr;
+
 const QEvent::Type kMsgEventType = QEvent::Type(QEvent::User + 1);
 
 struct MsgEvent : QEvent {
@@ -135,10 +140,10 @@ class ProcWidget : public QWidget {
     void paintEvent(QPaintEvent *ev) override {
         QPainter painter(this);
         QtPaintContext ctx(&painter, this, ev->rect());
-        if (Deliver(handle, MSG_PAINT, reinterpret_cast<MsgParam>(&ctx), 0) == 0 &&
-            !ctx.painted()) {
-            // A procedure that draws nothing still leaves a clean background.
-        }
+        QWidget *outer = g_painting;
+        g_painting = this;
+        Deliver(handle, MSG_PAINT, reinterpret_cast<MsgParam>(&ctx), 0);
+        g_painting = outer;
     }
     void resizeEvent(QResizeEvent *) override {
         Deliver(handle, MSG_SIZE, MsgParam(width()), MsgParam(height()));
@@ -627,7 +632,7 @@ void InvalidateRect(Window w, const Rect *r) {
     bool whole = r == nullptr;
     RunOnUi([&] {
         QWidget *wgt = WidgetOf(w);
-        if (!wgt)
+        if (!wgt || (g_painting && g_painting->isAncestorOf(wgt)))
             return;
         if (whole)
             wgt->update();

@@ -6,7 +6,8 @@
 #include <thread>
 
 namespace {
-int *volatile g_nowhere = nullptr; // volatile, so the compiler cannot see the null
+volatile int *volatile g_nowhere =
+    nullptr; // the compiler may neither see the null nor drop the store
 volatile int g_zero = 0;
 
 struct Case {
