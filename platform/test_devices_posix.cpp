@@ -276,10 +276,13 @@ bool TestChild::start(const std::vector<std::string> &argv) {
         return false;
     }
     if (pid == 0) {
+        // Its own process group, so terminate() also ends what the child started.
+        ::setpgid(0, 0);
         ::dup2(fds[1], 1);
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
+    ::setpgid(pid, pid); // as the child does, whichever runs first
     ::close(fds[1]);
     pid_ = pid;
     out_ = fds[0];
@@ -306,7 +309,7 @@ bool TestChild::readLine(std::string *line, int limitMs) {
 
 void TestChild::terminate() {
     if (pid_ > 0)
-        ::kill(pid_, SIGTERM);
+        ::kill(-pid_, SIGTERM);
     wait();
 }
 
