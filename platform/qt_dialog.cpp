@@ -363,13 +363,7 @@ size_t ListItemText(Window dlg, uint32_t id, int32_t index, char *buf, size_t si
         else if (auto *lw = Item<QListWidget>(dlg, id); lw && lw->item(index))
             s = lw->item(index)->text();
     });
-    if (size == 0)
-        return 0;
-    QByteArray b = s.toLatin1();
-    size_t n = std::min(size - 1, size_t(b.size()));
-    std::memcpy(buf, b.constData(), n);
-    buf[n] = '\0';
-    return n;
+    return CopyOut(s, buf, size);
 }
 
 void PressItem(Window dlg, uint32_t id) {

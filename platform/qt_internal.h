@@ -45,6 +45,8 @@ MsgResult Deliver(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
 void RunOnUi(const std::function<void()> &fn);
 // Translates a Qt key event into MSG_KEY parameters; false for keys we do not model.
 bool TranslateKey(const class QKeyEvent *e, MsgParam *mp1, MsgParam *mp2);
+// Copies Latin-1 text and a terminating zero into buf of `size` bytes; returns the bytes copied.
+size_t CopyOut(const class QString &text, char *buf, size_t size);
 // Widget height, for flipping between Qt's top-left and our lower-left coordinates.
 inline int FlipY(const QWidget *wgt, int y) {
     return wgt->height() - y;

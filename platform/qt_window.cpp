@@ -196,16 +196,6 @@ QString Latin1(std::string_view s) {
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
-size_t CopyOut(const QString &text, char *buf, size_t size) {
-    if (size == 0)
-        return 0;
-    QByteArray bytes = text.toLatin1();
-    size_t n = std::min(size - 1, size_t(bytes.size()));
-    std::memcpy(buf, bytes.constData(), n);
-    buf[n] = '\0';
-    return n;
-}
-
 } // namespace
 
 bool IsUiThread() {
