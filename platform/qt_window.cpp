@@ -198,6 +198,16 @@ QString Latin1(std::string_view s) {
 
 } // namespace
 
+size_t CopyOut(const QString &text, char *buf, size_t size) {
+    if (size == 0)
+        return 0;
+    QByteArray bytes = text.toLatin1();
+    size_t n = std::min(size - 1, size_t(bytes.size()));
+    std::memcpy(buf, bytes.constData(), n);
+    buf[n] = '\0';
+    return n;
+}
+
 bool IsUiThread() {
     return OnUiThread();
 }
