@@ -8,7 +8,7 @@ packages=(
     # REXX macros
     libregina3-dev regina-rexx
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
-    python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core
+    python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
     # print tests run a private CUPS daemon
     cups cups-client cups-bsd
     # fuzz targets (libFuzzer)

@@ -1,0 +1,184 @@
+"""More end-to-end helpers: waiting on what the simulator received, the exact title bar,
+the display's text rows found in a screenshot, the pointer and the X selections."""
+
+import subprocess
+import time
+
+import harness
+
+# The client is disabled while a request runs and drops the keys typed then; once the
+# simulator has the bytes, the engine has only to post its answer, which takes this long.
+SETTLE_S = 0.3
+
+
+def title_status(review=False, logging=False):
+    """The title bar the client formats from the review and logging state."""
+    return "%s  %-20s  %-20s" % ("Zelvon", "Review Mode" if review else "",
+                                 "Logging" if logging else "")
+
+
+def received(s, expected, timeout=15):
+    """What the simulator has received once it holds `expected`, holds something that is
+    not a beginning of it, or `timeout` seconds have passed; the caller compares."""
+    def done():
+        got = s.recorded()
+        return got == expected or not expected.startswith(got)
+    try:
+        harness.wait_until("the simulator's record", done, timeout)
+    except harness.HarnessError:
+        return s.recorded()
+    time.sleep(SETTLE_S)
+    return s.recorded()
+
+
+def wait_recorded(s, expected, what, timeout=15):
+    """Waits until the simulator has received exactly `expected` in total."""
+    got = received(s, expected, timeout)
+    if got != expected:
+        raise harness.HarnessError(f"{what}: the simulator received {got!r}, "
+                                   f"expected {expected!r}")
+    return got
+
+
+def settle_recorded(s, expected, what, timeout=15, quiet=0.5):
+    """As received, then lets `quiet` seconds pass so that stray bytes show up too."""
+    received(s, expected, timeout)
+    time.sleep(quiet)
+    return s.recorded()
+
+
+def wait_title(s, app, expected, what, timeout=10):
+    """Waits until the main window's title is exactly `expected`; returns the last title."""
+    last = [None]
+
+    def done():
+        last[0] = s.window_title(app.window)
+        return last[0] == expected
+    try:
+        harness.wait_until(what, done, timeout)
+    except harness.HarnessError:
+        pass
+    return last[0]
+
+
+def send_line(s, app, text, sent_so_far):
+    """Types a command line and Enter; returns what the simulator has received after it."""
+    if text:
+        app.type_text(text)
+    app.key("Return")
+    expected = sent_so_far + text.encode("latin-1") + b"\r"
+    wait_recorded(s, expected, f"the simulator to receive {text!r} and a carriage return")
+    return expected
+
+
+def gray_pixels(s, shot, geometry):
+    """The client area of a screenshot as rows of 8-bit gray values (a list of bytes)."""
+    x, y, width, height = geometry
+    raw = subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                          "-colorspace", "gray", "-depth", "8", "gray:-"],
+                         env=s.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         timeout=60)
+    if raw.returncode != 0 or len(raw.stdout) != width * height:
+        raise harness.HarnessError(f"cannot read the pixels of {shot}: {raw.stderr!r}")
+    return [raw.stdout[i * width:(i + 1) * width] for i in range(height)]
+
+
+def text_bands(rows, left=6, right=400, dark=110, longest_run=40):
+    """Horizontal bands of the client area that hold dark glyph pixels: (top, bottom) pairs.
+
+    Only columns left..right are looked at; a row with a dark run longer than longest_run
+    is a frame or border line, not text, and ends a band.
+    """
+    bands = []
+    top = None
+    for y, row in enumerate(rows):
+        run = best = 0
+        count = 0
+        for v in row[left:right]:
+            if v < dark:
+                run += 1
+                count += 1
+                best = max(best, run)
+            else:
+                run = 0
+        is_text = count > 0 and best <= longest_run
+        if is_text and top is None:
+            top = y
+        elif not is_text and top is not None:
+            bands.append((top, y - 1))
+            top = None
+    if top is not None:
+        bands.append((top, len(rows) - 1))
+    return bands
+
+
+def frame_line(rows, dark=110):
+    """The first pixel row that a dark line crosses over half the width: the entry field's
+    frame below the display (len(rows) if there is none)."""
+    for y, row in enumerate(rows):
+        run = best = 0
+        for v in row:
+            run = run + 1 if v < dark else 0
+            best = max(best, run)
+        if best > len(row) // 2:
+            return y
+    return len(rows)
+
+
+def display_pixels(s, geometry, label):
+    """The display's part of a fresh screenshot: the rows above the entry field's frame,
+    so that the entry field's blinking cursor does not count as a change."""
+    rows = gray_pixels(s, s.screenshot(label), geometry)
+    return rows[:frame_line(rows)]
+
+
+def display_rows(s, app, label, at_least):
+    """Text bands of the lines drawn in the display, lowest last, from a fresh screenshot.
+
+    The entry field is expected empty: the bands above its frame are the display's rows.
+    Waits until at least `at_least` of them are drawn; returns (geometry, bands, pixels).
+    """
+    found = [None]
+
+    def read():
+        geometry = app.geometry()
+        shot = s.screenshot(label)
+        rows = gray_pixels(s, shot, geometry)
+        limit = frame_line(rows)
+        bands = [b for b in text_bands(rows[:limit])]
+        found[0] = (geometry, bands, rows)
+        return len(bands) >= at_least
+    harness.wait_until(f"{at_least} text rows in the display", read, 15, 0.2)
+    return found[0]
+
+
+def pointer(s, app, geometry, x, y, *actions):
+    """Moves the pointer to client (x, y) and runs xdotool actions there (click 3, ...)."""
+    gx, gy, _, _ = geometry
+    # No --sync: xdotool then waits a long time when the pointer is already there.
+    s.xdotool("mousemove", str(gx + x), str(gy + y))
+    time.sleep(0.05)
+    for action in actions:
+        s.xdotool(*action.split())
+
+
+def selection(s, which="clipboard", timeout=10):
+    """The bytes of an X selection, read the way a user's tool reads them."""
+    try:
+        r = subprocess.run(["xclip", "-o", "-selection", which], env=s.env(),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    except FileNotFoundError:
+        raise harness.HarnessError("xclip is not installed (run scripts/install-deps.sh)")
+    except subprocess.TimeoutExpired:
+        raise harness.HarnessError(f"xclip did not read the {which} selection in {timeout} s")
+    if r.returncode != 0:
+        raise harness.HarnessError(f"xclip could not read the {which} selection: "
+                                   f"{r.stderr.decode(errors='replace').strip()}")
+    return r.stdout
+
+
+def start_app_with(s, work, **environment):
+    """Starts zelvon like Session.start_app, with extra environment variables set."""
+    env = s.env()
+    env.update({name: str(value) for name, value in environment.items()})
+    return harness.App(s, s._spawn("zelvon", [s.zelvon], cwd=work, env=env))
