@@ -12,7 +12,7 @@ packages=(
     # print tests run a private CUPS daemon
     cups cups-client cups-bsd
     # fuzz targets (libFuzzer)
-    clang
+    clang libclang-rt-14-dev
 )
 
 missing=()

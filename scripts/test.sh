@@ -39,6 +39,8 @@ ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j"$jobs" \
     --timeout "$per_test_timeout" || status=1
 ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"$jobs" \
     --timeout "$per_test_timeout" -L 'unit|integration' || status=1
+# The fuzz targets, each for a bounded time on its seed corpus.
+bash scripts/fuzz.sh || status=1
 
 if [ "$status" -ne 0 ]; then
     echo "test.sh: some tests failed" >&2

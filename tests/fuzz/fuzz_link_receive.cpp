@@ -1,0 +1,355 @@
+// Fuzz target: received link bytes through the real receive thread, routed to the display
+// (and the log), to a macro's capture queue or to a dump's capture text, each checked against
+// what the routing rules make of the same bytes.
+//
+// Input: a mode byte, two bytes that choose the read length, a byte of starting state, then
+// the bytes the debugger sends. They are written to a Unix socket before the thread starts,
+// so every read but the last returns exactly the read length and the run does not depend on
+// timing. A dump ends here only by a read that keeps no byte (all NUL and carriage return):
+// the socket gives no read time-outs, and a file's end costs a 100 ms idle wait per run.
+#include "app/app_state.h"
+#include "app/client_messages.h"
+#include "app/engine_messages.h"
+#include "display/append_batch.h"
+#include "display/display_messages.h"
+#include "display/ring.h"
+#include "link/link_state.h"
+#include "link/receive_thread.h"
+#include "output/log_file.h"
+#include "platform/link_device.h"
+#include "platform/test_devices.h"
+#include "platform/thread.h"
+#include "platform/window.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/ring_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxPayload = 60000; // well inside a socket's buffer
+
+// What the receive thread posted, in order, as the display and the client got it.
+struct Received {
+    std::vector<std::vector<std::string>> batches;
+    size_t receiveEnded = 0;
+    size_t formatDumps = 0;
+    MsgParam formatDumpClient = 0;
+    bool endedLast = true; // nothing arrived after UM_RECEIVEENDED
+};
+
+Received g_received;
+Window g_sink = 0;
+
+// Stands in for the display, client and engine windows; served on the fuzzer's thread.
+MsgResult SINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg < MSG_USER)
+        return DefaultProc(w, msg, mp1, mp2);
+    if (g_received.receiveEnded)
+        g_received.endedLast = false;
+    switch (msg) {
+    case UM_APPENDBATCH: {
+        auto *batch = reinterpret_cast<AppendBatch *>(mp1);
+        std::vector<std::string> pieces;
+        for (char *&p : batch->pieces) {
+            pieces.emplace_back(p);
+            std::free(p);
+            p = nullptr;
+        }
+        delete batch; // gives the sender its credit back
+        g_received.batches.push_back(std::move(pieces));
+        return 1;
+    }
+    case UM_RECEIVEENDED:
+        g_received.endedLast = true;
+        ++g_received.receiveEnded;
+        PostMsg(w, MSG_QUIT); // the thread's last post
+        return 1;
+    case UM_FORMATDUMP:
+        ++g_received.formatDumps;
+        g_received.formatDumpClient = mp1;
+        return 1;
+    default: return 1;
+    }
+}
+
+std::string ReadWhole(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+struct Fixture {
+    std::string dir, socketPath, logPath;
+    TestServer server;
+    std::unique_ptr<char[]> captureText{new char[CAPTURE_TEXT_SIZE]};
+
+    Fixture() {
+        dir = MakeTestDir();
+        socketPath = dir + "/link.sock";
+        logPath = dir + "/out.log";
+        if (dir.empty() || !server.listenUnix(socketPath))
+            FuzzFail(__FILE__, __LINE__, "setup", "cannot listen on a socket in " + dir);
+        RegisterWindowClass("ZelvonFuzzLinkSink", SINKPROC);
+        g_sink = CreateObjectWindow("ZelvonFuzzLinkSink", 0);
+        g_app.display = g_app.client = g_app.engine = g_sink;
+        g_link.captureQueue.lock = &g_link.captureLock;
+    }
+    ~Fixture() { RemoveTestDir(dir); }
+};
+
+Fixture &TheFixture() {
+    static Fixture f;
+    return f;
+}
+
+FUZZ_UNTRACED std::string Strip(std::string_view raw) {
+    std::string out;
+    for (char c : raw)
+        if (c != '\0' && c != '\r')
+            out += c;
+    return out;
+}
+
+std::string TrimmedRight(std::string s) {
+    while (!s.empty() && std::strchr("\r \n\t", s.back()))
+        s.pop_back();
+    return s;
+}
+
+int32_t ChooseBufferLength(uint16_t v) {
+    static constexpr int32_t kEdges[] = {0,     -1,    1,       2,         3,        7,    32,
+                                         64,    399,   400,     401,       512,      4096, 16383,
+                                         16384, 16385, 1 << 30, INT32_MIN, INT32_MAX};
+    if (v & 0x8000)
+        return kEdges[(v & 0x7FFF) % std::size(kEdges)];
+    return int32_t(v & 0x3FFF) + 1;
+}
+
+// The cleaned chunks of each read: the payload cut at the read length, then StripNulCr'd.
+FUZZ_UNTRACED std::vector<std::string> Chunks(std::string_view payload, size_t readLength) {
+    std::vector<std::string> chunks;
+    for (size_t i = 0; i < payload.size(); i += readLength)
+        chunks.push_back(Strip(payload.substr(i, readLength)));
+    return chunks;
+}
+
+// The display batches the rules make of cleaned chunks: one per read that kept a byte, its
+// pieces cut after each line feed.
+FUZZ_UNTRACED std::vector<std::vector<std::string>>
+DisplayBatches(const std::vector<std::string> &chunks) {
+    std::vector<std::vector<std::string>> want;
+    for (const std::string &c : chunks) {
+        std::vector<std::string> pieces;
+        for (size_t start = 0; start < c.size();) {
+            const size_t lf = c.find('\n', start);
+            const size_t end = lf == std::string::npos ? c.size() : lf + 1;
+            pieces.push_back(c.substr(start, end - start));
+            start = end;
+        }
+        if (!pieces.empty())
+            want.push_back(std::move(pieces));
+    }
+    return want;
+}
+
+FUZZ_UNTRACED void CheckBatches(const std::vector<std::vector<std::string>> &want) {
+    const size_t n = g_received.batches.size();
+    FUZZ_CHECK(n == want.size(),
+               std::to_string(n) + " batches, the rules make " + std::to_string(want.size()));
+    for (size_t i = 0; i < n; ++i)
+        FUZZ_CHECK(g_received.batches[i] == want[i],
+                   "batch " + std::to_string(i) + " differs from the read's lines; first piece \"" +
+                       Shown(g_received.batches[i].empty() ? "" : g_received.batches[i][0]) + "\"");
+}
+
+std::string Joined(const std::vector<std::vector<std::string>> &batches) {
+    std::string all;
+    for (const auto &b : batches)
+        for (const std::string &p : b)
+            all += p;
+    return all;
+}
+
+FUZZ_UNTRACED void CheckDisplay(const std::vector<std::string> &chunks, bool logged,
+                                const Fixture &f) {
+    const auto want = DisplayBatches(chunks);
+    CheckBatches(want);
+    if (logged) {
+        const std::string log = ReadWhole(f.logPath), all = Joined(want);
+        FUZZ_CHECK(log == all,
+                   "the log holds \"" + Shown(log) + "\", the display got \"" + Shown(all) + "\"");
+    }
+
+    // The pieces into a window-less display, as its window handles them.
+    std::unique_ptr<DisplayData> d(new DisplayData{});
+    d->lines[0] = static_cast<char *>(std::calloc(1, 1));
+    d->newestCapacity = 1;
+    d->lineCount = 1;
+    RingModel model;
+    for (const auto &batch : g_received.batches)
+        for (const std::string &p : batch) {
+            model.append(p);
+            char *text = static_cast<char *>(std::malloc(p.size() + 1));
+            std::memcpy(text, p.c_str(), p.size() + 1);
+            RingAppend(d.get(), text);
+        }
+    CheckRing(d.get(), model, true);
+    for (char *line : d->lines)
+        if (line)
+            std::free(line);
+}
+
+FUZZ_UNTRACED void CheckMacro(const std::vector<std::string> &chunks, uint32_t startCount,
+                              bool logged, const Fixture &f) {
+    std::vector<std::string> want;
+    std::string acc;
+    for (const std::string &c : chunks) {
+        size_t start = 0;
+        for (size_t lf; (lf = c.find('\n', start)) != std::string::npos; start = lf + 1) {
+            acc = (acc + TrimmedRight(c.substr(start, lf - start))).substr(0, 399);
+            want.push_back(acc);
+            acc.clear();
+        }
+        acc = (acc + c.substr(start)).substr(0, 399);
+    }
+    std::vector<std::string> got;
+    for (auto *n = g_link.captureQueue.head; n; n = n->next)
+        got.emplace_back(n->text);
+    FUZZ_CHECK(got == want, std::to_string(got.size()) + " queue nodes, the rules make " +
+                                std::to_string(want.size()) +
+                                (got.empty() ? "" : "; first \"" + Shown(got[0]) + "\""));
+    FUZZ_CHECK(g_link.captureQueue.count == want.size(), "queue count differs from its nodes");
+    FUZZ_CHECK(g_link.lineAvailable.posted() == !want.empty(),
+               "line-available does not match the nodes");
+    const uint32_t reads = uint32_t(chunks.size());
+    FUZZ_CHECK(g_link.macroReadCount == startCount + reads,
+               "read counter " + std::to_string(g_link.macroReadCount) + " after " +
+                   std::to_string(reads) + " reads from " + std::to_string(startCount));
+    FUZZ_CHECK(g_link.replyArrived.posted() == (startCount < 2 && startCount + reads >= 2),
+               "reply-arrived does not match the second read");
+    FUZZ_CHECK(g_received.batches.empty(), "macro capture showed text");
+    if (logged)
+        FUZZ_CHECK(ReadWhole(f.logPath).empty(), "macro capture logged text");
+}
+
+// A dump capture: bytes go to the capture text until a read keeps no byte after data has
+// arrived; that read ends the capture, and later reads go to the display.
+FUZZ_UNTRACED void CheckDump(const std::vector<std::string> &chunks, uint32_t startFill,
+                             bool buffer, bool logged, const Fixture &f) {
+    std::string stored;
+    uint32_t fill = startFill;
+    size_t endsAt = chunks.size(); // the read that ended the capture
+    for (size_t i = 0; i < chunks.size() && endsAt == chunks.size(); ++i) {
+        const std::string &c = chunks[i];
+        if (buffer && fill < CAPTURE_TEXT_SIZE - 1) {
+            const size_t take = std::min<size_t>(c.size(), CAPTURE_TEXT_SIZE - 1 - fill);
+            stored += c.substr(0, take);
+            fill += uint32_t(take);
+        }
+        if (fill != 0 && c.empty())
+            endsAt = i;
+    }
+    const bool ends = endsAt < chunks.size();
+    const std::vector<std::string> after(chunks.begin() + std::min(endsAt + 1, chunks.size()),
+                                         chunks.end());
+
+    FUZZ_CHECK(g_link.captureFill == fill, "fill " + std::to_string(g_link.captureFill) +
+                                               ", the rules say " + std::to_string(fill));
+    const char *text = f.captureText.get();
+    if (buffer) {
+        FUZZ_CHECK(std::string_view(text + startFill, stored.size()) == stored,
+                   "the capture text differs from the bytes received");
+        for (size_t i = fill; i < CAPTURE_TEXT_SIZE; ++i)
+            FUZZ_CHECK(text[i] == '\0',
+                       "capture byte " + std::to_string(i) + " written past the fill");
+    }
+    FUZZ_CHECK(g_received.formatDumps == (ends ? 1u : 0u),
+               std::to_string(g_received.formatDumps) + " UM_FORMATDUMP posts, the rules say " +
+                   (ends ? "1" : "0"));
+    if (ends)
+        FUZZ_CHECK(g_received.formatDumpClient == MsgParam(g_app.client),
+                   "UM_FORMATDUMP does not name the client");
+    FUZZ_CHECK(g_link.captureMode == (ends ? CAPTURE_NONE : CAPTURE_DUMP),
+               "capture mode " + std::to_string(g_link.captureMode));
+    const auto want = DisplayBatches(after);
+    CheckBatches(want);
+    if (logged)
+        FUZZ_CHECK(ReadWhole(f.logPath) == Joined(want), "the log differs from the display");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    Fixture &f = TheFixture();
+    FuzzInput in(data, size);
+    const uint8_t flags = in.byte();
+    const int32_t bufferLength = ChooseBufferLength(in.u16());
+    const uint8_t state = in.byte();
+    const std::string payload(in.take(kMaxPayload));
+
+    const uint32_t mode = (flags & 0x03) % 3;
+    const bool logged = flags & 0x04;
+    const bool dumpBuffer = !(flags & 0x08);
+    const uint32_t startCount = state & 0x03;
+    const uint32_t startFill =
+        mode == CAPTURE_DUMP && (state & 0x80) ? CAPTURE_TEXT_SIZE - 1 - (state & 0x7F) : 0;
+    const size_t readLength = size_t(std::clamp<int64_t>(bufferLength, 1, MAX_READ_LENGTH));
+    const std::vector<std::string> chunks = Chunks(payload, readLength);
+    g_received = Received();
+    g_profile.bufferLength = bufferLength;
+    g_profile.comTimeout = 10;
+    g_profile.comSpecialTimeout = 25;
+    StringQueueClear(&g_link.captureQueue);
+    g_link.lineAvailable.reset();
+    g_link.replyArrived.reset();
+    g_link.receiveEnded.reset();
+    g_link.stopFlag = 0;
+    g_link.macroReadCount = startCount;
+    std::memset(f.captureText.get(), 0, CAPTURE_TEXT_SIZE);
+    g_link.captureText = dumpBuffer ? f.captureText.get() : nullptr;
+    g_link.captureFill = startFill;
+    g_link.captureMode = mode;
+    if (logged && !LogOpen(f.logPath.c_str(), false))
+        FuzzFail(__FILE__, __LINE__, "LogOpen", "cannot open " + f.logPath);
+
+    LinkKind kind = LINK_FILE;
+    const LinkHandle link = LinkOpen(f.socketPath.c_str(), &kind);
+    FUZZ_CHECK(link != 0 && kind == LINK_PIPE, "cannot connect to the link socket");
+    TestStream peer = f.server.accept(10000);
+    FUZZ_CHECK(peer.valid(), "the link socket was not accepted");
+    FUZZ_CHECK(peer.write(payload), "cannot send the payload");
+    peer.close(); // the thread reads everything, then the end of the stream
+    g_link.kind = kind;
+    g_link.handle = link;
+
+    Thread receiver(RECEIVE_STACK_SIZE, ReceiveThread);
+    FUZZ_CHECK(receiver.valid(), "cannot start the receive thread");
+    // Served while the thread runs, as the display is: a sender may wait for the display to
+    // catch up. The loop ends after UM_RECEIVEENDED, the thread's last post.
+    RunMessageLoop();
+    receiver.join();
+    LinkClose(link);
+    g_link.handle = 0;
+    LogClose();
+
+    FUZZ_CHECK(g_received.receiveEnded == 1 && g_received.endedLast,
+               "UM_RECEIVEENDED posted " + std::to_string(g_received.receiveEnded) +
+                   " times, or not last");
+    FUZZ_CHECK(g_link.receiveEnded.posted(), "the receive-ended event was not posted");
+    switch (mode) {
+    case CAPTURE_NONE: CheckDisplay(chunks, logged, f); break;
+    case CAPTURE_MACRO: CheckMacro(chunks, startCount, logged, f); break;
+    default: CheckDump(chunks, startFill, dumpBuffer, logged, f); break;
+    }
+    StringQueueClear(&g_link.captureQueue);
+    g_link.captureText = nullptr;
+    return 0;
+}
