@@ -151,8 +151,25 @@ def case_title(c, s):
         app.key(keys)
         title = more.wait_title(s, app, want, f"the title after {label}")
         c.equal(title, want, f"after {label} the title is exactly {want!r}")
-    c.equal(len(more.title_status(review=True)), 6 + 2 + 20 + 2 + 20,
-            "the padded title is 50 characters long")
+
+    # In review mode Up scrolls instead of recalling, and Enter sends the (still empty)
+    # line and leaves review mode.
+    sent = more.send_line(s, app, LINE_B, b"")
+    app.key("Prior")
+    more.wait_title(s, app, more.title_status(review=True), "review mode")
+    app.key("Up", "Return")
+    got = more.settle_recorded(s, sent + b"\r", "Up and Return in review mode")
+    c.equal(got[len(sent):], b"\r", "Up in review mode recalls nothing; Return sends the line")
+    want = more.title_status()
+    c.equal(more.wait_title(s, app, want, "Enter to leave review mode"), want,
+            "Enter in review mode returns to the newest output")
+    sent = got
+    # Pause alternates XOFF and XON.
+    for press, byte in enumerate((b"\x13", b"\x11", b"\x13"), 1):
+        app.key("Pause")
+        got = more.received(s, sent + byte, timeout=5)
+        c.equal(got[len(sent):], byte, f"Pause press {press} sends {byte!r}")
+        sent = got
     close(c, app)
 
 
@@ -164,7 +181,7 @@ def main():
              ("direct_mode", case_direct_mode, ()),
              ("break_ctrl_pause", case_break, ("ctrl+Pause",)),
              ("break_ctrl_c", case_break, ("ctrl+c",)),
-             ("title", case_title, ()))
+             ("title_and_review_keys", case_title, ()))
     for name, fn, extra in cases:
         def run(c, name=name, fn=fn, extra=extra):
             with harness.Session(args.build, f"keyboard-{name}", args.keep) as s:
