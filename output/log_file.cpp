@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
-#include <sys/stat.h>
 
 static std::mutex g_logLock;
 static FILE *g_log = nullptr;
@@ -20,8 +20,8 @@ bool LogOpen(const char *name, bool append) {
     }
     if (!name || !*name)
         return false;
-    struct stat st;
-    if (::stat(name, &st) == 0 && S_ISDIR(st.st_mode))
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec))
         return false;
     // Binary mode: the file holds exactly the bytes shown, with LF line ends.
     g_log = std::fopen(name, append ? "ab" : "wb");
@@ -37,7 +37,9 @@ void LogClose() {
     g_logOpen = false;
 }
 
-bool LogIsOpen() { return g_logOpen.load(); }
+bool LogIsOpen() {
+    return g_logOpen.load();
+}
 
 void LogWrite(const char *text, size_t length) {
     if (!g_logOpen.load(std::memory_order_relaxed))
@@ -47,4 +49,6 @@ void LogWrite(const char *text, size_t length) {
         std::fwrite(text, 1, length, g_log);
 }
 
-void LogWriteText(const char *text) { LogWrite(text, std::strlen(text)); }
+void LogWriteText(const char *text) {
+    LogWrite(text, std::strlen(text));
+}

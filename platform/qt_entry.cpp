@@ -25,14 +25,12 @@ class EntryEdit : public QLineEdit {
                 return true;
             }
         }
-        // Let the accelerators win over the line edit's own shortcuts, except the
-        // editing ones the entry field keeps.
+        // Accelerators are looked at before the focus window gets a key, so the frame's
+        // shortcuts (Ctrl+Insert is Copy) win over the line edit's own; any other key still
+        // reaches the procedures as a key press.
         if (e->type() == QEvent::ShortcutOverride) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            if (k->modifiers() & Qt::AltModifier) {
-                e->ignore();
-                return false;
-            }
+            e->ignore();
+            return false;
         }
         return QLineEdit::event(e);
     }

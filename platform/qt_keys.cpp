@@ -4,7 +4,12 @@
 
 #include <QKeyEvent>
 
+// X11 reports Ctrl+Pause as the keysym Break, which Qt leaves without a key code.
+static constexpr quint32 kX11BreakKeysym = 0xFF6B;
+
 static uint32_t VirtualKeyOf(const QKeyEvent *e) {
+    if (e->nativeVirtualKey() == kX11BreakKeysym)
+        return VK_BREAK;
     bool ctrl = e->modifiers() & Qt::ControlModifier;
     int key = e->key();
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)

@@ -531,6 +531,7 @@ bool StartTimer(Window w, uint32_t id, uint32_t periodMs) {
         QTimer *&t = cur->timers[id];
         if (!t) {
             t = new QTimer(TheDispatcher());
+            t->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
             QObject::connect(t, &QTimer::timeout, [w, id] { Deliver(w, MSG_TIMER, id, 0); });
         }
         t->start(int(periodMs));
