@@ -5,17 +5,17 @@
 
 enum DisplayMsg : Msg {
     //                                   mp1                  mp2      result
-    UM_APPENDTEXT = MSG_USER + 1,     // heap string (owned)  0        1
-    UM_SETFONTSIZE = MSG_USER + 2,    // points               0        1 chosen, 0 none
-    UM_COPYMARKED = MSG_USER + 3,     // 0                    0        unused
-    UM_UNMARK = MSG_USER + 4,         // 0                    0        1
-    UM_ERASEALL = MSG_USER + 5,       // 0                    0        1
-    UM_SETREVIEW = MSG_USER + 6,      // 1 enter, 0 leave     0        1 changed
-    UM_SEARCH = MSG_USER + 7,         // pattern (upper-cased in place)  non-zero found
-    UM_SEARCHNEXT = MSG_USER + 8,     // 0                    0        non-zero found
-    UM_MARKEDSIZE = MSG_USER + 9,     // 0                    0        bytes needed
-    UM_GETMARKED = MSG_USER + 10,     // buffer size          buffer   bytes stored + 1
-    UM_APPENDBATCH = MSG_USER + 11,   // AppendBatch * (owned) 0        1
+    UM_APPENDTEXT = MSG_USER + 1,   // heap string (owned)  0        1
+    UM_SETFONTSIZE = MSG_USER + 2,  // points               0        1 chosen, 0 none
+    UM_COPYMARKED = MSG_USER + 3,   // 0                    0        unused
+    UM_UNMARK = MSG_USER + 4,       // 0                    0        1
+    UM_ERASEALL = MSG_USER + 5,     // 0                    0        1
+    UM_SETREVIEW = MSG_USER + 6,    // 1 enter, 0 leave     0        1 changed
+    UM_SEARCH = MSG_USER + 7,       // pattern (upper-cased in place)  non-zero found
+    UM_SEARCHNEXT = MSG_USER + 8,   // 0                    0        non-zero found
+    UM_MARKEDSIZE = MSG_USER + 9,   // 0                    0        bytes needed
+    UM_GETMARKED = MSG_USER + 10,   // buffer size          buffer   bytes stored + 1
+    UM_APPENDBATCH = MSG_USER + 11, // AppendBatch * (owned) 0        1
 };
 
 // Notification codes (MSG_CONTROL to the owner, control id 302), always sent.
