@@ -197,8 +197,8 @@ int connectTcpAddress(const addrinfo *ai) {
 }
 
 // tcp:HOST:PORT, where HOST may be a bracketed IPv6 address.
-int connectTcp(const char *spec, std::string *why) {
-    std::string rest(spec);
+int connectTcp(const char *address, std::string *why) {
+    std::string rest(address);
     size_t colon = rest.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
         say(why, "expected tcp:HOST:PORT");
@@ -220,7 +220,7 @@ int connectTcp(const char *spec, std::string *why) {
     for (addrinfo *ai = list; ai && fd < 0; ai = ai->ai_next)
         fd = connectTcpAddress(ai);
     if (fd < 0)
-        say(why, errnoText(spec));
+        say(why, errnoText(address));
     ::freeaddrinfo(list);
     return fd;
 }
