@@ -24,6 +24,7 @@
 #include "structs/layout_loading.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -94,7 +95,8 @@ MsgResult on_done(Window w, MsgParam code) {
         ShowFrameAt(g_app.frame, p.x, p.y, p.width, p.height);
         // Tests of the shutdown watchdog need a request that never ends in time.
         if (std::string hang = EnvironmentValue("ZELVON_TEST_ENGINE_HANG_MS"); !hang.empty())
-            PostMsg(g_app.engine, UM_TEST_HANG, w, MsgParam(std::stoul(hang)));
+            PostMsg(g_app.engine, UM_TEST_HANG, w,
+                    MsgParam(std::strtoul(hang.c_str(), nullptr, 10)));
     }
     SendMsg(w, UM_ENABLE);
     return 0;
