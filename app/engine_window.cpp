@@ -25,7 +25,7 @@
 
 namespace {
 constexpr uint32_t MENU_FILE = 377, MENU_EDIT = 376, MENU_PRINT_MARKED = 107,
-                   MENU_STRUCT_LIST = 341;
+                   MENU_PRINTER_SETUP = 108, MENU_HFILES = 327, MENU_STRUCT_LIST = 341;
 
 void settle_print_queue() {
     // Two attempts; only a system without any queue clears the stored name.
@@ -33,8 +33,12 @@ void settle_print_queue() {
         PrintProbe r = QueryPrintQueues();
         if (r == PrintProbe::Found)
             return;
-        if (r == PrintProbe::Unavailable)
+        if (r == PrintProbe::Unavailable) {
+            // Printing is not built in: neither command can do anything yet, and the
+            // stored queue name is kept for when it is.
+            EnableMenuItem(g_app.frame, MENU_PRINTER_SETUP, false);
             break;
+        }
         g_profile.printQueueName[0] = '\0';
     }
     EnableMenuItem(g_app.frame, MENU_PRINT_MARKED, false);
@@ -70,7 +74,10 @@ MsgResult on_create(Window w) {
     SendMsg(w, UM_OPENLINK, w);
 
     bool formatting = g_profile.structFlags & STRUCT_FORMATTING_ENABLED;
-    EnableMenuItem(g_app.frame, MENU_STRUCT_LIST, formatting);
+    EnableMenuItem(g_app.frame, MENU_STRUCT_LIST, formatting && g_app.structListDialog);
+    // The header-files dialog comes with structure formatting; until then its command
+    // would do nothing.
+    EnableMenuItem(g_app.frame, MENU_HFILES, HeaderFilesDialogAvailable());
     if (formatting)
         SendMsg(w, UM_PARSEHEADERS, w);
     EnableMenuItem(g_app.frame, MENU_FILE, true);

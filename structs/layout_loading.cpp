@@ -30,3 +30,7 @@ bool LastParseError(int *line, char *file, size_t size) {
 Window LoadStructListDialog(Window) {
     return 0;
 }
+
+bool HeaderFilesDialogAvailable() {
+    return false;
+}

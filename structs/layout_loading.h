@@ -15,3 +15,5 @@ void OnDumpCaptureTimer(Window engine);
 bool LastParseError(int *line, char *file, size_t size);
 // The modeless struct list dialog; 0 while structure formatting is not built.
 Window LoadStructListDialog(Window owner);
+// Whether the header-files dialog exists in this build.
+bool HeaderFilesDialogAvailable();
