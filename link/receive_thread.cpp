@@ -112,7 +112,10 @@ static void route_to_macro(Accumulator &acc, char *chunk, size_t n) {
 }
 
 // The last byte of the capture text stays zero for the formatter; excess text is dropped.
-static void route_to_dump(const char *chunk, size_t n) {
+// Only a read that returned nothing (the read time-out passed in silence) ends the capture: a
+// read that brought nothing but carriage returns or NULs is the debugger still talking, and
+// ending there would cut the dump short.
+static void route_to_dump(const char *chunk, size_t n, bool silent) {
     uint32_t fill = g_link.captureFill;
     if (g_link.captureText && fill < CAPTURE_TEXT_SIZE - 1) {
         size_t take = std::min<size_t>(n, CAPTURE_TEXT_SIZE - 1 - fill);
@@ -121,7 +124,7 @@ static void route_to_dump(const char *chunk, size_t n) {
         g_link.captureText[fill] = 0;
         g_link.captureFill = fill;
     }
-    if (fill != 0 && n == 0) {
+    if (fill != 0 && silent) {
         SetCaptureMode(CAPTURE_NONE);
         PostMsg(g_app.engine, UM_FORMATDUMP, g_app.client, 0);
     }
@@ -152,7 +155,7 @@ void ReceiveThread() {
             acc.text[0] = 0;
             break;
         case CAPTURE_MACRO: route_to_macro(acc, clean.get(), n); break;
-        case CAPTURE_DUMP: route_to_dump(clean.get(), n); break;
+        case CAPTURE_DUMP: route_to_dump(clean.get(), n, got == 0); break;
         default: break;
         }
     }

@@ -5,8 +5,8 @@
 // Input: a mode byte, two bytes that choose the read length, a byte of starting state, then
 // the bytes the debugger sends. They are written to a Unix socket before the thread starts,
 // so every read but the last returns exactly the read length and the run does not depend on
-// timing. A dump ends here only by a read that keeps no byte (all NUL and carriage return):
-// the socket gives no read time-outs, and a file's end costs a 100 ms idle wait per run.
+// timing. A dump never ends here: only a read that returns nothing ends one, and the socket
+// gives no read time-outs (a file's end would cost a 100 ms idle wait per run).
 #include "app/app_state.h"
 #include "app/client_messages.h"
 #include "app/engine_messages.h"
@@ -240,27 +240,21 @@ FUZZ_UNTRACED void CheckMacro(const std::vector<std::string> &chunks, uint32_t s
         FUZZ_CHECK(ReadWhole(f.logPath).empty(), "macro capture logged text");
 }
 
-// A dump capture: bytes go to the capture text until a read keeps no byte after data has
-// arrived; that read ends the capture, and later reads go to the display.
+// A dump capture: every byte goes to the capture text, up to its last byte, and nothing to the
+// display, not even a read of carriage returns alone.
 FUZZ_UNTRACED void CheckDump(const std::vector<std::string> &chunks, uint32_t startFill,
                              bool buffer, bool logged, const Fixture &f) {
     std::string stored;
     uint32_t fill = startFill;
-    size_t endsAt = chunks.size(); // the read that ended the capture
-    for (size_t i = 0; i < chunks.size() && endsAt == chunks.size(); ++i) {
-        const std::string &c = chunks[i];
+    for (const std::string &c : chunks) {
+        // Every read here brought bytes, even one that keeps none after cleaning; only a
+        // read that returns nothing (a serial read time-out) ends a capture.
         if (buffer && fill < CAPTURE_TEXT_SIZE - 1) {
             const size_t take = std::min<size_t>(c.size(), CAPTURE_TEXT_SIZE - 1 - fill);
             stored += c.substr(0, take);
             fill += uint32_t(take);
         }
-        if (fill != 0 && c.empty())
-            endsAt = i;
     }
-    const bool ends = endsAt < chunks.size();
-    const std::vector<std::string> after(chunks.begin() + std::min(endsAt + 1, chunks.size()),
-                                         chunks.end());
-
     FUZZ_CHECK(g_link.captureFill == fill, "fill " + std::to_string(g_link.captureFill) +
                                                ", the rules say " + std::to_string(fill));
     const char *text = f.captureText.get();
@@ -271,18 +265,12 @@ FUZZ_UNTRACED void CheckDump(const std::vector<std::string> &chunks, uint32_t st
             FUZZ_CHECK(text[i] == '\0',
                        "capture byte " + std::to_string(i) + " written past the fill");
     }
-    FUZZ_CHECK(g_received.formatDumps == (ends ? 1u : 0u),
-               std::to_string(g_received.formatDumps) + " UM_FORMATDUMP posts, the rules say " +
-                   (ends ? "1" : "0"));
-    if (ends)
-        FUZZ_CHECK(g_received.formatDumpClient == MsgParam(g_app.client),
-                   "UM_FORMATDUMP does not name the client");
-    FUZZ_CHECK(g_link.captureMode == (ends ? CAPTURE_NONE : CAPTURE_DUMP),
+    FUZZ_CHECK(g_received.formatDumps == 0, "a read that brought bytes ended the capture");
+    FUZZ_CHECK(g_link.captureMode == CAPTURE_DUMP,
                "capture mode " + std::to_string(g_link.captureMode));
-    const auto want = DisplayBatches(after);
-    CheckBatches(want);
+    CheckBatches({});
     if (logged)
-        FUZZ_CHECK(ReadWhole(f.logPath) == Joined(want), "the log differs from the display");
+        FUZZ_CHECK(ReadWhole(f.logPath).empty(), "dump capture logged text");
 }
 
 } // namespace

@@ -244,6 +244,19 @@ TEST_F(PtyLink, DumpCaptureEndsOnTheFirstEmptyReadAfterData) {
     EXPECT_EQ(v.vtime, 1); // back to comTimeout / 10
 }
 
+TEST_F(PtyLink, AReadOfCarriageReturnsAloneDoesNotEndADump) {
+    SetCaptureMode(CAPTURE_DUMP);
+    ASSERT_TRUE(pty.write("0030:00001000 5a 65\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return g_link.captureFill.load() > 0; }));
+    // Each write is read on its own: the reader has taken the one before.
+    ASSERT_TRUE(pty.write("\r"));
+    SleepMs(30);
+    ASSERT_TRUE(pty.write("0030:00001002 6c 76\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return dumpsPosted() == 1; }));
+    EXPECT_EQ(std::string(g_link.captureText), "0030:00001000 5a 65\n0030:00001002 6c 76\n");
+    EXPECT_EQ(shown().shown, "");
+}
+
 TEST_F(PtyLink, DumpTextBeyondTheBufferIsDroppedAndItsLastByteStaysZero) {
     SetCaptureMode(CAPTURE_DUMP);
     std::string big(CAPTURE_TEXT_SIZE + 40000, 'x');
