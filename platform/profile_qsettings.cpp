@@ -44,7 +44,7 @@ static QString settings_key(const char *app, const char *key) {
 }
 
 // The stored value, or false when there is none of the byte-value kind. A file that cannot be
-// read or parsed counts as holding nothing.
+// read counts as holding nothing; of a damaged one, what still parses is taken.
 static bool read_value(ProfileFile *p, const char *app, const char *key, QByteArray *out) {
     if (!p)
         return false;
@@ -52,9 +52,10 @@ static bool read_value(ProfileFile *p, const char *app, const char *key, QByteAr
     if (!probe.open(QIODevice::ReadOnly))
         return false;
     probe.close();
+    // The parse status is not consulted: Qt keeps parsed files in a cache that forgets their
+    // format errors, so the status would differ between the first read of a file and later
+    // ones. What counts is the value itself: a byte array under the key, or nothing.
     QSettings settings(p->path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return false;
     const QVariant value = settings.value(settings_key(app, key));
     if (value.typeId() != QMetaType::QByteArray)
         return false;

@@ -106,6 +106,26 @@ TEST(ProfileStore, FileContentsThatHoldNoValue) {
     }
 }
 
+// Qt caches a parsed file without its format error; every read of a damaged file must still
+// give the same answer, the first one included.
+TEST(ProfileStore, ADamagedFileGivesTheSameValueToEveryReader) {
+    ScratchDir dir;
+    const std::string path = dir.file("ZELVON.INI");
+    WriteFile(path, "[Zelvon\nUserProfilt\xff\xff\xffruct\x01\x80\n"
+                    "[Zelvon]\nUserProfileStruct=@ByteArray(AB)\n");
+    for (int reader = 0; reader < 3; ++reader) {
+        SCOPED_TRACE(reader);
+        ProfileHandle p = ProfileOpen(path);
+        ASSERT_TRUE(p);
+        uint32_t size = 0;
+        EXPECT_TRUE(Query(p.get(), &size));
+        EXPECT_EQ(size, 2u);
+        char buf[4] = {};
+        EXPECT_EQ(ProfileRead(p.get(), APP, KEY, buf, sizeof buf), 2u);
+        EXPECT_EQ(std::string(buf), "AB");
+    }
+}
+
 TEST(ProfileStore, AWriteOverAnUnreadableFileTakes) {
     std::string pattern, noise, text;
     for (int i = 0; i < 2048; ++i) {
