@@ -160,10 +160,6 @@ Window CreateStdFrame(std::string_view clientClass, uint32_t menuId, std::string
     return frame;
 }
 
-MsgResult FrameDefaultProc(Window, Msg, MsgParam, MsgParam) {
-    return 0;
-}
-
 Window FrameOf(Window client) {
     return WindowParent(client);
 }

@@ -52,7 +52,6 @@ inline int FlipY(const QWidget *wgt, int y) {
     return wgt->height() - y;
 }
 
-// Defined by the frame and dialog files; DefaultProc dispatches to them.
-MsgResult FrameDefaultProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
+// Defined by the entry field and dialog files.
 MsgResult EntryBaseProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
 void DestroyDialogControls(Window dlg);

@@ -148,7 +148,7 @@ class ProcWidget : public QWidget {
     void resizeEvent(QResizeEvent *) override {
         Deliver(handle, MSG_SIZE, MsgParam(width()), MsgParam(height()));
     }
-    void mousePressEvent(QMouseEvent *e) override { pointer(e, true); }
+    void mousePressEvent(QMouseEvent *e) override { press(e); }
     void mouseReleaseEvent(QMouseEvent *e) override {
         if (e->button() == Qt::LeftButton)
             Deliver(handle, MSG_BUTTON1UP, x(e), y(e));
@@ -161,7 +161,7 @@ class ProcWidget : public QWidget {
     MsgParam x(QMouseEvent *e) { return FromInt(intptr_t(e->position().x())); }
     // Pixel row r (top 0) covers y from height-1-r to height-r in lower-left coordinates.
     MsgParam y(QMouseEvent *e) { return FromInt(intptr_t(height() - 1 - int(e->position().y()))); }
-    void pointer(QMouseEvent *e, bool) {
+    void press(QMouseEvent *e) {
         if (e->button() == Qt::LeftButton)
             Deliver(handle, MSG_BUTTON1DOWN, x(e), y(e));
         else if (e->button() == Qt::RightButton)

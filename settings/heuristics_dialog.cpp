@@ -46,8 +46,7 @@ static MsgResult on_ok(Window dlg) {
 static MsgResult on_command(Window dlg, MsgParam id) {
     switch (id) {
     case 1: return on_ok(dlg);
-    case 2: DismissDialog(dlg, 2); return 0;
-    default: return 0;
+    default: return DefaultDialogProc(dlg, MSG_COMMAND, id, 0); // Cancel ends with 2
     }
 }
 
