@@ -2,11 +2,12 @@
 // and the recall of earlier command lines.
 #include "app/client_keys.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
 #include "display/display_messages.h"
 #include "platform/keys.h"
+#include "settings/user_profile.h"
 
 #include <cctype>
 #include <cstring>

@@ -2,15 +2,15 @@
 // commands, alerts, layout and the title-bar status.
 #include "app/client_window.h"
 
-#include "app/app_state.h"
 #include "app/client_keys.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
 #include "app/engine_window.h"
 #include "app/entry_field.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/log_file.h"
 #include "display/display_messages.h"
 #include "output/log_dialog.h"
-#include "output/log_file.h"
 #include "output/printing.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -21,6 +21,7 @@
 #include "settings/heuristics_dialog.h"
 #include "settings/presentation_dialog.h"
 #include "settings/terminal_dialog.h"
+#include "settings/user_profile.h"
 #include "structs/layout_loading.h"
 
 #include <cstdio>

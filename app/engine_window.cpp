@@ -2,15 +2,15 @@
 // guard; requests answer their requester with UM_DONE.
 #include "app/engine_window.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "app/command_line.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
+#include "core/log_file.h"
 #include "display/display_messages.h"
-#include "link/command_dispatch.h"
 #include "link/link_control.h"
-#include "link/link_state.h"
 #include "macro/macro_registration.h"
-#include "output/log_file.h"
 #include "output/log_requests.h"
 #include "output/printing.h"
 #include "platform/desktop.h"
@@ -18,6 +18,7 @@
 #include "platform/frame.h"
 #include "platform/thread.h"
 #include "settings/profile_load.h"
+#include "settings/user_profile.h"
 #include "structs/layout_loading.h"
 
 #include <cstring>

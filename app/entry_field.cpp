@@ -2,8 +2,8 @@
 // every key press goes to the debugger as one byte.
 #include "app/entry_field.h"
 
-#include "app/app_state.h"
-#include "link/link_control.h"
+#include "core/app_state.h"
+#include "core/link_state.h"
 #include "platform/keys.h"
 
 #include <cctype>

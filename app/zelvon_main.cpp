@@ -1,14 +1,15 @@
 // Process start (window classes, help, frame, loop) and the user-interface shutdown.
 #include "app/zelvon_main.h"
 
-#include "app/app_state.h"
 #include "app/client_window.h"
 #include "app/engine_window.h"
+#include "core/app_state.h"
 #include "display/display_window.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/frame.h"
 #include "platform/window.h"
+#include "resources/resources.h"
 
 #include <cstdio>
 #include <sstream>
@@ -38,6 +39,7 @@ void RegisterZelvonClasses() {
 }
 
 int RunZelvon() {
+    InstallResourceLookup(ProgramResources());
     RegisterZelvonClasses();
 
     std::string help = FindHelpFile(HELP_FILE);

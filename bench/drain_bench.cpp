@@ -4,18 +4,18 @@
 //   drain_bench [--lines N] [--read BYTES]
 //
 // Figures are ratios and distributions to compare runs with, never a pass or a fail.
-#include "app/app_state.h"
-#include "display/append_batch.h"
+#include "core/app_state.h"
+#include "core/link_state.h"
 #include "display/display_messages.h"
 #include "display/display_window.h"
 #include "link/link_control.h"
-#include "link/link_state.h"
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/link_device.h"
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "settings/user_profile.h"
 
 #include <algorithm>
 #include <atomic>

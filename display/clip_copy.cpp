@@ -1,7 +1,7 @@
 // Clipboard copy of the marked lines.
 #include "display/clip_copy.h"
 
-#include "app/text_trim.h"
+#include "core/text_trim.h"
 #include "display/marking.h"
 #include "display/ring.h"
 #include "platform/desktop.h"

@@ -1,7 +1,6 @@
 // DISPLAYWINPROC and its handlers: each message is routed to the unit that owns its logic.
 #include "display/display_window.h"
 
-#include "display/append_batch.h"
 #include "display/clip_copy.h"
 #include "display/display_messages.h"
 #include "display/font_choice.h"

@@ -1,11 +1,12 @@
 // Point-and-click typing on the word under the pointer.
 #include "display/point_click.h"
 
-#include "app/app_state.h"
-#include "app/text_trim.h"
+#include "core/app_state.h"
+#include "core/text_trim.h"
 #include "display/display_messages.h"
 #include "display/marking.h"
 #include "display/notify.h"
+#include "settings/user_profile.h"
 
 #include <cstring>
 

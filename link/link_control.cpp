@@ -1,11 +1,12 @@
-// UM_OPENLINK, the shutdown close, the line programming and the capture-mode switch.
+// UM_OPENLINK, the shutdown close and the line programming.
 #include "link/link_control.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "link/link_state.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
 #include "link/receive_thread.h"
+#include "settings/user_profile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,10 +16,6 @@
 using namespace std::chrono_literals;
 
 constexpr auto kReceiveEndLimit = 12000ms;
-
-// The engine and the receive thread (at the end of a dump) both rewrite the saved control
-// block; the last writer wins, but neither sees a half-written block.
-static std::mutex g_dcbLock;
 
 static uint16_t hundredths(int32_t value) {
     return uint16_t(std::clamp<int32_t>(value, 0, 65535));
@@ -44,6 +41,7 @@ static void end_receive_thread(bool bounded) {
 }
 
 void HandleOpenLink(Window requester) {
+    PublishLineSettings();
     if (g_link.receiveThread.valid()) {
         end_receive_thread(true);
         g_link.stopFlag = 0;
@@ -79,7 +77,7 @@ void CloseLinkForShutdown() {
 void ConfigureLine() {
     LinkHandle h = g_link.handle;
     {
-        std::lock_guard lock(g_dcbLock);
+        std::lock_guard lock(g_link.dcbLock);
         DeviceControlBlock &d = g_link.dcb;
         SerialGetControlBlock(h, &d);
         d.writeTimeout = 100;
@@ -93,20 +91,4 @@ void ConfigureLine() {
     SerialSetLineControl(h, uint8_t(g_profile.dataBits), uint8_t(g_profile.parity),
                          uint8_t(g_profile.stopBits));
     SerialSetModemLines(h, 0x03, 0xFF);
-}
-
-uint32_t SetCaptureMode(uint32_t mode) {
-    g_link.captureMode = mode;
-    int32_t timeout = mode == CAPTURE_NONE ? g_profile.comTimeout : g_profile.comSpecialTimeout;
-    if (g_link.kind == LINK_SERIAL) {
-        std::lock_guard lock(g_dcbLock);
-        g_link.dcb.readTimeout = hundredths(timeout);
-        SerialSetControlBlock(g_link.handle, g_link.dcb);
-    }
-    return 1;
-}
-
-bool LinkSend(const void *data, size_t n) {
-    LinkHandle h = g_link.handle;
-    return h != 0 && LinkWrite(h, data, n);
 }

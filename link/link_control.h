@@ -1,4 +1,4 @@
-// Opening and closing the debugger link, programming its line, and switching capture modes.
+// Opening and closing the debugger link and programming its line.
 #pragma once
 
 #include "platform/window.h"
@@ -16,7 +16,3 @@ void HandleOpenLink(Window requester);
 void CloseLinkForShutdown();
 // Programs the open serial line from the settings record.
 void ConfigureLine();
-// Stores the capture mode and installs its read time-out on a serial line; returns 1.
-uint32_t SetCaptureMode(uint32_t mode);
-// Writes the whole buffer to the link in one write; false on any error or without a link.
-bool LinkSend(const void *data, size_t n);

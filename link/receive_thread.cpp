@@ -1,16 +1,14 @@
 // ReceiveThread: reads the link and hands each chunk to the display, a macro or a dump.
 #include "link/receive_thread.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "app/string_queue.h"
-#include "app/text_trim.h"
-#include "display/append_batch.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
+#include "core/log_file.h"
+#include "core/string_queue.h"
+#include "core/text_trim.h"
 #include "display/display_messages.h"
-#include "link/link_control.h"
-#include "link/link_state.h"
-#include "output/log_file.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,10 +128,6 @@ static void route_to_dump(const char *chunk, size_t n, bool silent) {
     }
 }
 
-static size_t read_length() {
-    return size_t(std::clamp<int32_t>(g_profile.bufferLength, 1, int32_t(MAX_READ_LENGTH)));
-}
-
 void ReceiveThread() {
     CreateMessageQueue();
     // The handle is taken once: a thread that was given up on at a reopen must not read the
@@ -143,7 +137,7 @@ void ReceiveThread() {
     auto clean = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
     Accumulator acc;
     for (;;) {
-        long got = LinkRead(link, raw.get(), read_length());
+        long got = LinkRead(link, raw.get(), ReadLength());
         if (got < 0 || g_link.stopFlag)
             break;
         raw[size_t(got)] = 0;

@@ -1,13 +1,14 @@
 // The "Logfile Settings" dialog procedure and its engine requests.
 #include "output/log_dialog.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "output/log_file.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/dialog_text.h"
+#include "core/engine_messages.h"
+#include "core/log_file.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
-#include "settings/dialog_text.h"
+#include "settings/user_profile.h"
 
 // Button 1 opens the log only while the box is on and no log is open; otherwise it is "OK".
 static void relabel(Window dlg) {

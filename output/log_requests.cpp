@@ -1,10 +1,11 @@
 // The engine's log-file requests: open or close the log and tell the client and requester.
 #include "output/log_requests.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "output/log_file.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/log_file.h"
+#include "settings/user_profile.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Placeholders of printing: no queue is probed and nothing is printed.
 #include "output/printing.h"
 
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
 
 PrintProbe QueryPrintQueues() {
     return PrintProbe::Unavailable;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "settings/user_profile.h"
 
 enum class PrintProbe { Found, NoQueues, Unavailable };
 // Settles g_profile.printQueueName against the system's queues.

@@ -135,7 +135,7 @@ QWidget *MakeControl(DialogWidget *d, const ControlTemplate &c, uint32_t helpPan
 }
 
 Window BuildDialog(Window owner, uint32_t templateId, WindowProc proc) {
-    const DialogTemplate *t = FindDialogTemplate(templateId);
+    const DialogTemplate *t = LookUpDialogTemplate(templateId);
     if (!t)
         return 0;
     QWidget *ownerWidget = WidgetOf(owner);

@@ -138,10 +138,13 @@ Window CreateStdFrame(std::string_view clientClass, uint32_t menuId, std::string
         QApplication::setQuitOnLastWindowClosed(false);
         f = new FrameWindow;
         f->setWindowTitle(QString::fromLatin1(title.data(), qsizetype(title.size())));
-        if (const MenuTemplate *t = FindMenuTemplate(menuId))
+        if (const MenuTemplate *t = LookUpMenuTemplate(menuId)) {
             BuildMenu(f, *t);
-        auto *help = new QShortcut(QKeySequence(Qt::Key_F1), f);
-        QObject::connect(help, &QShortcut::activated, [] { HelpShowPanel(372); });
+            if (uint32_t panel = t->helpPanel) {
+                auto *help = new QShortcut(QKeySequence(Qt::Key_F1), f);
+                QObject::connect(help, &QShortcut::activated, [panel] { HelpShowPanel(panel); });
+            }
+        }
         frame = AddUiWindow(WinKind::Frame, f, "frame", nullptr, 0, 0, menuId);
         f->handle = frame;
     });

@@ -57,8 +57,16 @@ struct MenuTemplate {
     uint32_t id;
     std::span<const MenuItemTemplate> items;
     std::span<const AccelTemplate> accelerators;
+    uint32_t helpPanel; // the frame's help panel (F1); 0: none
 };
 
-// Looked up by id in the resources library; null when there is none.
-const DialogTemplate *FindDialogTemplate(uint32_t id);
-const MenuTemplate *FindMenuTemplate(uint32_t id);
+// Where the platform looks templates up by id. The resources sit above the platform, so the
+// program hands their lookups over once at start-up (tests do the same); without them, or
+// for an unknown id, there is no template.
+struct ResourceLookup {
+    const DialogTemplate *(*dialog)(uint32_t id) = nullptr;
+    const MenuTemplate *(*menu)(uint32_t id) = nullptr;
+};
+void InstallResourceLookup(const ResourceLookup &lookup);
+const DialogTemplate *LookUpDialogTemplate(uint32_t id);
+const MenuTemplate *LookUpMenuTemplate(uint32_t id);

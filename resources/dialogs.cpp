@@ -1,6 +1,6 @@
 // Dialog templates by resource id.
-#include "platform/templates.h"
 #include "resources/dialog_table.h"
+#include "resources/resources.h"
 
 // A new dialog adds its template object here, in id order.
 static const DialogTemplate *const kDialogs[] = {

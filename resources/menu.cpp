@@ -1,6 +1,6 @@
 // Menu bar and accelerator table 3 of the main frame.
 #include "platform/keys.h"
-#include "platform/templates.h"
+#include "resources/resources.h"
 
 namespace {
 constexpr MenuItemTemplate kMainMenu[] = {
@@ -36,7 +36,7 @@ constexpr AccelTemplate kMainAccelerators[] = {
     {VK_INSERT, KF_CTRL, 379, true},
 };
 
-constexpr MenuTemplate kMenus[] = {{3, kMainMenu, kMainAccelerators}};
+constexpr MenuTemplate kMenus[] = {{3, kMainMenu, kMainAccelerators, 372}};
 } // namespace
 
 const MenuTemplate *FindMenuTemplate(uint32_t id) {

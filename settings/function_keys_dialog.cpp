@@ -1,9 +1,10 @@
 // The "Program Function Keys" dialog procedure.
 #include "settings/function_keys_dialog.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/dialog_text.h"
 #include "platform/dialog.h"
-#include "settings/dialog_text.h"
+#include "settings/user_profile.h"
 
 #include <cstring>
 

@@ -1,10 +1,11 @@
 // The "Zelvon Heuristics" dialog procedure.
 #include "settings/heuristics_dialog.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/dialog_text.h"
 #include "platform/dialog.h"
-#include "settings/dialog_text.h"
 #include "settings/list_choice.h"
+#include "settings/user_profile.h"
 
 #include <string>
 
@@ -39,6 +40,7 @@ static MsgResult on_ok(Window dlg) {
             length = MIN_COMMAND_LENGTH_MAX;
         g_profile.minSavedCommandLength = uint32_t(length);
     }
+    PublishLineSettings();
     DismissDialog(dlg, 1);
     return 0;
 }

@@ -1,8 +1,8 @@
 // Drop-down lists of numbers in the settings dialogs.
 #include "settings/list_choice.h"
 
+#include "core/dialog_text.h"
 #include "platform/dialog.h"
-#include "settings/dialog_text.h"
 
 #include <string>
 

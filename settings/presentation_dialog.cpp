@@ -1,10 +1,11 @@
 // The "Presentation Parameters " dialog procedure.
 #include "settings/presentation_dialog.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "display/display_messages.h"
 #include "platform/dialog.h"
 #include "settings/list_choice.h"
+#include "settings/user_profile.h"
 
 static MsgResult on_init(Window dlg) {
     FillNumberList(dlg, IDC_PRES_DISPLAY_SIZE, FONT_SIZE_LIST, g_profile.displayFontSize);

@@ -1,10 +1,11 @@
 // The start-up load of the settings record and the save request.
 #include "settings/profile_load.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
 #include "platform/profile_store.h"
+#include "settings/user_profile.h"
 
 // Opened at start-up and kept until shutdown, as the engine owns it.
 static ProfileHandle g_profileFile{nullptr, nullptr};

@@ -1,11 +1,12 @@
 // The "Terminal Settings" dialog procedure.
 #include "settings/terminal_dialog.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/dialog_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/link_device.h"
-#include "settings/dialog_text.h"
+#include "settings/user_profile.h"
 
 #include <cctype>
 #include <cstring>

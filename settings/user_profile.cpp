@@ -1,10 +1,17 @@
 // The settings record's built-in defaults, its reserved function keys and its stored value.
 #include "settings/user_profile.h"
 
+#include "core/link_state.h"
 #include "platform/profile_store.h"
 
 #include <algorithm>
 #include <cstring>
+
+UserProfileStruct g_profile;
+
+void PublishLineSettings() {
+    PublishLineTimings(g_profile.comTimeout, g_profile.comSpecialTimeout, g_profile.bufferLength);
+}
 
 static constexpr const char *APP_NAME = "Zelvon";
 static constexpr const char *KEY_NAME = "UserProfileStruct";

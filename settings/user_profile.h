@@ -81,6 +81,12 @@ static_assert(offsetof(UserProfileStruct, makeOutputFile) == 6676);
 static_assert(offsetof(UserProfileStruct, printFontSize) == 6936);
 static_assert(offsetof(UserProfileStruct, printQueueName) == 6940);
 
+// The live settings record, read and written in place by all three threads.
+extern UserProfileStruct g_profile;
+// Hands the read time-outs and read length of g_profile to the link, which reads them on
+// other threads; every writer of those fields calls it.
+void PublishLineSettings();
+
 // The nine entries the function-key dialog does not let the user edit.
 constexpr int RESERVED_FUNCTION_KEYS[] = {0, 9, 39, 40, 42, 43, 44, 45, 46};
 bool IsReservedFunctionKey(int index);

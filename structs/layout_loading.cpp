@@ -1,8 +1,8 @@
 // Placeholders of the structure-formatting requests: they build nothing and say so.
 #include "structs/layout_loading.h"
 
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
 
 void HandleParseHeaders(Window requester) {
     PostMsg(requester, UM_DONE, UM_PARSEHEADERS, 0);

@@ -1,18 +1,19 @@
 // The client's keyboard algorithm, history recall and the entry field's procedure, on real
 // windows: a frame with a recording client, a real entry field, and recording stand-ins for
 // the display window and the engine's object window.
-#include "app/app_state.h"
 #include "app/client_keys.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
 #include "app/entry_field.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
 #include "display/display_messages.h"
-#include "link/link_state.h"
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/keys.h"
 #include "platform/link_device.h"
 #include "platform/test_devices.h"
+#include "settings/user_profile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The real engine thread and OBJECTWINPROC, talking to recording windows of the
 // user-interface thread: start-up signal, request convention, alerts, the fault guard.
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
 #include "app/engine_window.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
 #include "display/display_messages.h"
-#include "link/link_state.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/profile_store.h"

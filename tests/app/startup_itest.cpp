@@ -1,9 +1,9 @@
 // The whole program in this process on the offscreen platform: start-up with a saved
 // profile, routing by target window, save on request, and the close that saves again.
-#include "app/app_state.h"
-#include "app/client_messages.h"
 #include "app/client_window.h"
 #include "app/zelvon_main.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
 #include "display/display_data.h"
 #include "display/display_messages.h"
 #include "platform/application.h"

@@ -2,8 +2,7 @@
 // the display's notifications, driven by the messages and pointer events its users send.
 #include "display_fixture.h"
 
-#include "app/app_state.h"
-#include "display/append_batch.h"
+#include "core/app_state.h"
 #include "display/display_messages.h"
 #include "display/display_window.h"
 #include "display/marking.h"
@@ -13,6 +12,7 @@
 #include "platform/frame.h"
 #include "platform/keys.h"
 #include "platform/paint.h"
+#include "settings/user_profile.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // then pieces cut at the separator. The first byte of a piece picks the operation, the rest
 // is its text or its arguments; most operations append, so text-like inputs grow partial
 // lines and joins.
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "display/display_data.h"
 #include "display/display_messages.h"
 #include "display/marked_text.h"

@@ -7,19 +7,19 @@
 // so every read but the last returns exactly the read length and the run does not depend on
 // timing. A dump never ends here: only a read that returns nothing ends one, and the socket
 // gives no read time-outs (a file's end would cost a 100 ms idle wait per run).
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "display/append_batch.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
+#include "core/log_file.h"
 #include "display/display_messages.h"
 #include "display/ring.h"
-#include "link/link_state.h"
 #include "link/receive_thread.h"
-#include "output/log_file.h"
 #include "platform/link_device.h"
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "settings/user_profile.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/ring_check.h"
 

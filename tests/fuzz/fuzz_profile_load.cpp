@@ -6,7 +6,7 @@
 // same scratch directory (a new one each time would grow the store's cache of parsed files);
 // the file gets a modification time of its own, so that cache never serves an earlier run's
 // file of the same size.
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/profile_store.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"

@@ -1,19 +1,20 @@
 // UM_SENDLINE, UM_SEARCHAGAIN and UM_STARTMAKE against a real link: a Unix socket served by
 // the test, a real entry field, and recording stand-ins for the display, engine and requester.
-#include "link/command_dispatch.h"
+#include "app/command_line.h"
 
-#include "app/app_state.h"
 #include "app/client_keys.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
 #include "display/display_messages.h"
-#include "link/link_state.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/frame.h"
 #include "platform/link_device.h"
 #include "platform/test_devices.h"
 #include "platform/thread.h"
+#include "settings/user_profile.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,7 +1,9 @@
 // UM_OPENLINK, the line programming and the receive thread against real devices and the simulator.
 #include "link/link_control.h"
 
+#include "core/link_state.h"
 #include "link_test_support.h"
+#include "settings/user_profile.h"
 
 #include <set>
 

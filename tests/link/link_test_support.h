@@ -1,17 +1,17 @@
 // Shared pieces of the link tests: recorder windows and a clean link state per test.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "display/append_batch.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
+#include "core/log_file.h"
 #include "display/display_messages.h"
 #include "link/link_control.h"
-#include "link/link_state.h"
-#include "output/log_file.h"
 #include "platform/application.h"
 #include "platform/test_devices.h"
 #include "platform/window.h"
+#include "settings/user_profile.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,9 @@
 // The receive thread's cleaning and routing, fed through real sockets and pseudo-terminals.
 #include "link/receive_thread.h"
 
+#include "core/link_state.h"
 #include "link_test_support.h"
+#include "settings/user_profile.h"
 
 #include <string_view>
 

@@ -1,11 +1,12 @@
 // The "Logfile Settings" dialog on real widgets, with its requests served by a real engine
 // thread that runs the engine's log handlers.
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/log_file.h"
 #include "output/log_dialog.h"
-#include "output/log_file.h"
 #include "output/log_requests.h"
 #include "platform/thread.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <atomic>

@@ -1,7 +1,8 @@
 // The log file during a flood through the real receive thread, opened and closed by the
 // engine's log requests: it holds exactly what arrived while logging was on, minus CR and NUL.
-#include "output/log_file.h"
+#include "core/log_file.h"
 #include "output/log_requests.h"
+#include "settings/user_profile.h"
 #include "tests/link/link_test_support.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // The engine's log requests against real files: what they open, and how they answer.
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "output/log_file.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/log_file.h"
 #include "output/log_requests.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The "Program Function Keys" dialog on real widgets: levels, reserved keys, OK and Cancel.
 #include "settings/function_keys_dialog.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

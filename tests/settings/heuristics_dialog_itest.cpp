@@ -1,5 +1,6 @@
 // The "Zelvon Heuristics" dialog on real widgets.
 #include "settings/heuristics_dialog.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

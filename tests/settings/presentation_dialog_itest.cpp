@@ -1,6 +1,7 @@
 // The "Presentation Parameters " dialog on real widgets.
 #include "display/display_messages.h"
 #include "settings/presentation_dialog.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

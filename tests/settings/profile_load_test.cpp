@@ -1,8 +1,9 @@
 // The start-up load into the live record, the placement check and the save request, with a
 // real ZELVON.INI in a scratch current directory.
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
 #include "platform/profile_store.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // desktop recorder, and a driver that works a modal dialog from inside its own loop.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"

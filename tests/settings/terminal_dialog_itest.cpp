@@ -1,6 +1,7 @@
 // The "Terminal Settings" dialog on real widgets: what it shows, what it refuses, what it stores.
 #include "platform/link_device.h"
 #include "settings/terminal_dialog.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "platform/command.h"
 #include "platform/profile_store.h"
 #include "settings/profile_fields.h"
+#include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

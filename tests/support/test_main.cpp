@@ -1,5 +1,6 @@
 // Test entry: the user-interface thread is the test's main thread, on the offscreen platform.
 #include "platform/application.h"
+#include "resources/resources.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
     ::testing::InitGoogleTest(&argc, argv);
+    InstallResourceLookup(ProgramResources());
     if (!listing) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         PlatformInitialize(argc, argv);

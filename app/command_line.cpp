@@ -1,15 +1,16 @@
 // Command line dispatch: fixed strings, the entry field's line, search again and make.
-#include "link/command_dispatch.h"
+#include "app/command_line.h"
 
-#include "app/app_state.h"
-#include "app/client_messages.h"
-#include "app/engine_messages.h"
-#include "app/text_trim.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "core/link_state.h"
+#include "core/text_trim.h"
 #include "display/display_messages.h"
-#include "link/link_control.h"
 #include "macro/macro_hook.h"
 #include "platform/command.h"
 #include "platform/desktop.h"
+#include "settings/user_profile.h"
 #include "structs/struct_dump_hook.h"
 
 #include <cctype>

@@ -1,5 +1,5 @@
 // Text and number helpers shared by the settings dialogs.
-#include "settings/dialog_text.h"
+#include "core/dialog_text.h"
 
 #include <charconv>
 #include <cstring>

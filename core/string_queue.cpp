@@ -1,5 +1,5 @@
 // StringQueue: the history list and the macro capture queue share this list.
-#include "app/string_queue.h"
+#include "core/string_queue.h"
 
 #include <cstdlib>
 #include <cstring>

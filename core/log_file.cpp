@@ -1,5 +1,5 @@
 // The log stream and the one lock that serialises its writers with open and close.
-#include "output/log_file.h"
+#include "core/log_file.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // TrimRight and TrimLeft.
-#include "app/text_trim.h"
+#include "core/text_trim.h"
 
 #include <cstring>
 

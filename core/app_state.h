@@ -1,9 +1,8 @@
 // Process-wide state shared by the user-interface, engine and receive threads.
 #pragma once
 
-#include "app/string_queue.h"
+#include "core/string_queue.h"
 #include "platform/window.h"
-#include "settings/user_profile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,5 +34,3 @@ struct AppState {
 };
 
 extern AppState g_app;
-// The live settings record, read and written in place by all three threads.
-extern UserProfileStruct g_profile;
