@@ -17,6 +17,9 @@
 #include "platform/frame.h"
 #include "platform/keys.h"
 #include "platform/thread.h"
+#include "resources/dialog_ids.h"
+#include "resources/menu_ids.h"
+#include "resources/timer_ids.h"
 #include "settings/function_keys_dialog.h"
 #include "settings/heuristics_dialog.h"
 #include "settings/presentation_dialog.h"
@@ -30,28 +33,6 @@
 #include <string>
 
 namespace {
-enum MenuCommand : uint32_t {
-    CMD_PARAMETERS = 325,
-    CMD_LOGGING = 326,
-    CMD_HFILES = 327,
-    CMD_FKEYS = 400,
-    CMD_PRESENTATION = 105,
-    CMD_HEURISTICS = 466,
-    CMD_SAVE_SETTINGS = 402,
-    CMD_PRINT_MARKED = 107,
-    CMD_PRINTER_SETUP = 108,
-    CMD_MODEM = 380,
-    CMD_ABOUT = 382,
-    CMD_STRUCT_LIST = 341,
-    CMD_COPY = 379,
-    CMD_UNMARK = 378,
-    CMD_REVIEW = 470,
-    CMD_ERASE = 387,
-    CMD_DIRECT = 114,
-    MENU_FILE = 377,
-    MENU_EDIT = 376,
-};
-
 const char kModemEscape[] = "+++";
 
 Thread g_engineThread;

@@ -4,8 +4,6 @@
 #include "platform/window.h"
 
 constexpr const char *CLIENT_CLASS = "ZelvonClientWindow";
-constexpr uint32_t ID_FRAME_RESOURCE = 3;
-constexpr uint32_t ID_ENTRY = 305;
 constexpr uint32_t ENTRY_TEXT_LIMIT = 260;
 
 MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2);

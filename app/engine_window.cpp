@@ -17,6 +17,8 @@
 #include "platform/fault_guard.h"
 #include "platform/frame.h"
 #include "platform/thread.h"
+#include "resources/menu_ids.h"
+#include "resources/timer_ids.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
 #include "structs/layout_loading.h"
@@ -25,9 +27,6 @@
 #include <memory>
 
 namespace {
-constexpr uint32_t MENU_FILE = 377, MENU_EDIT = 376, MENU_PRINT_MARKED = 107,
-                   MENU_PRINTER_SETUP = 108, MENU_HFILES = 327, MENU_STRUCT_LIST = 341;
-
 void settle_print_queue() {
     // Two attempts; only a system without any queue clears the stored name.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -37,12 +36,12 @@ void settle_print_queue() {
         if (r == PrintProbe::Unavailable) {
             // Printing is not built in: neither command can do anything yet, and the
             // stored queue name is kept for when it is.
-            EnableMenuItem(g_app.frame, MENU_PRINTER_SETUP, false);
+            EnableMenuItem(g_app.frame, CMD_PRINTER_SETUP, false);
             break;
         }
         g_profile.printQueueName[0] = '\0';
     }
-    EnableMenuItem(g_app.frame, MENU_PRINT_MARKED, false);
+    EnableMenuItem(g_app.frame, CMD_PRINT_MARKED, false);
 }
 
 MsgResult on_create(Window w) {
@@ -75,10 +74,10 @@ MsgResult on_create(Window w) {
     SendMsg(w, UM_OPENLINK, w);
 
     bool formatting = g_profile.structFlags & STRUCT_FORMATTING_ENABLED;
-    EnableMenuItem(g_app.frame, MENU_STRUCT_LIST, formatting && g_app.structListDialog);
+    EnableMenuItem(g_app.frame, CMD_STRUCT_LIST, formatting && g_app.structListDialog);
     // The header-files dialog comes with structure formatting; until then its command
     // would do nothing.
-    EnableMenuItem(g_app.frame, MENU_HFILES, HeaderFilesDialogAvailable());
+    EnableMenuItem(g_app.frame, CMD_HFILES, HeaderFilesDialogAvailable());
     if (formatting)
         SendMsg(w, UM_PARSEHEADERS, w);
     EnableMenuItem(g_app.frame, MENU_FILE, true);

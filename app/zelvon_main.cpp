@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/frame.h"
 #include "platform/window.h"
+#include "resources/menu_ids.h"
 #include "resources/resources.h"
 
 #include <cstdio>

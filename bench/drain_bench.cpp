@@ -15,6 +15,7 @@
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 
 #include <algorithm>

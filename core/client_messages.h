@@ -21,7 +21,3 @@ enum DialogMsg : Msg {
     UM_DLGDISABLE = MSG_USER + 4,
     UM_DLGENABLE = MSG_USER + 5,
 };
-
-// Timer of the client: the shutdown watchdog.
-constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
-constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;

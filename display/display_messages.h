@@ -32,9 +32,6 @@ enum : uint32_t {
     DN_WORDEND = 19,
 };
 
-constexpr uint32_t ID_DISPLAY = 302;
-constexpr uint32_t TID_AUTOSCROLL = 128;
-
 // Bytes a sender has posted and the display not yet consumed. A fast peer (a local socket
 // can deliver far more than the display draws) must not pile up batches without bound, so the
 // sender waits while too many are in flight.

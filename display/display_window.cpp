@@ -14,6 +14,7 @@
 #include "display/view_update.h"
 #include "platform/keys.h"
 #include "platform/paint.h"
+#include "resources/timer_ids.h"
 
 #include <cstdlib>
 

@@ -5,6 +5,7 @@
 #include "display/review.h"
 #include "display/ring.h"
 #include "display/view_update.h"
+#include "resources/timer_ids.h"
 
 bool SlotMarked(const DisplayData *d, uint32_t s) {
     if (!d->markShown)
@@ -50,7 +51,7 @@ bool MarkPress(DisplayData *d, int32_t y) {
     uint32_t s = SlotAtY(d, y);
     d->markAnchor = d->markFirst = d->markLast = s;
     RepaintRow(d, row_at(d, y));
-    StartTimer(d->uiContext, TID_AUTOSCROLL, kAutoScrollPeriodMs);
+    StartTimer(d->uiContext, TID_AUTOSCROLL, AUTOSCROLL_PERIOD_MS);
     return true;
 }
 

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-constexpr uint32_t kAutoScrollPeriodMs = 150;
-
 // True while a mark exists and slot s lies within it (markFirst forward to markLast).
 bool SlotMarked(const DisplayData *d, uint32_t s);
 // Number of slots from markFirst forward to markLast, both included.

@@ -1,5 +1,6 @@
 // Repainting and scrolling of the display window, with appends coalesced per frame.
 #include "display/view_update.h"
+#include "resources/timer_ids.h"
 
 int32_t RowHeight(const DisplayData *d) {
     return d->currentFont ? d->currentFont->maxBaselineExt : 0;
@@ -22,7 +23,7 @@ static void stop_repaint_timer(DisplayData *d) {
 static void start_repaint_timer(DisplayData *d) {
     if (d->repaintTimerOn || !d->uiContext)
         return;
-    d->repaintTimerOn = StartTimer(d->uiContext, TID_REPAINT, kRepaintPeriodMs) ? 1 : 0;
+    d->repaintTimerOn = StartTimer(d->uiContext, TID_REPAINT, REPAINT_PERIOD_MS) ? 1 : 0;
 }
 
 void RepaintAll(DisplayData *d) {

@@ -5,11 +5,6 @@
 
 #include <cstdint>
 
-// Appends may arrive far faster than the screen refreshes; their scrolling and painting is
-// gathered and done at most once per tick of this timer (128 is the auto-scroll timer).
-constexpr uint32_t TID_REPAINT = 129;
-constexpr uint32_t kRepaintPeriodMs = 16;
-
 // Row height h of the current font; 0 while there is none.
 int32_t RowHeight(const DisplayData *d);
 // Whole text rows that fit in clientRect.

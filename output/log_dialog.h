@@ -2,17 +2,9 @@
 #pragma once
 
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 
 #include <cstdint>
-
-enum : uint32_t {
-    DLG_LOGFILE_SETTINGS = 100,
-    IDC_LOG_FILENAME = 101,
-    IDC_LOG_ENABLE = 102,
-    IDC_LOG_OVERWRITE = 1, // reads "OK" unless pressing it opens the log
-    IDC_LOG_APPEND = 106,
-    IDC_LOG_CANCEL = 2,
-};
 
 constexpr uint32_t LOG_NAME_TEXT_LIMIT = 260;
 

@@ -1,42 +1,45 @@
 // Menu bar and accelerator table 3 of the main frame.
 #include "platform/keys.h"
+#include "resources/help_ids.h"
+#include "resources/menu_ids.h"
 #include "resources/resources.h"
 
 namespace {
 constexpr MenuItemTemplate kMainMenu[] = {
-    {377, 0, "~File"},
-    {325, 377, "~Parameters... \tAlt-P"},
-    {326, 377, "~Logging...\tAlt-L"},
-    {327, 377, "~H files... \tAlt-H"},
-    {400, 377, "F ~keys... \tAlt-K"},
-    {105, 377, "D~isplay/Print params... \tAlt-I"},
-    {466, 377, "Heuristics..."},
-    {402, 377, "~Save settings"},
-    {0, 377, nullptr},
-    {107, 377, "Print marked area..."},
-    {108, 377, "Printer setup..."},
-    {0, 377, nullptr},
-    {380, 377, "Modem command mode (+++)"},
-    {0, 377, nullptr},
-    {382, 377, "~About..."},
-    {376, 0, "~Edit"},
-    {341, 376, "~Struct list... \tAlt-S"},
-    {379, 376, "Cop~y \tCtrl-Ins"},
-    {378, 376, "~Unmark \tAlt-U"},
-    {470, 376, "~Review mode \tPgUp"},
-    {387, 376, "~Erase all"},
-    {114, 376, "~Direct mode\tAlt-D"},
+    {MENU_FILE, 0, "~File"},
+    {CMD_PARAMETERS, MENU_FILE, "~Parameters... \tAlt-P"},
+    {CMD_LOGGING, MENU_FILE, "~Logging...\tAlt-L"},
+    {CMD_HFILES, MENU_FILE, "~H files... \tAlt-H"},
+    {CMD_FKEYS, MENU_FILE, "F ~keys... \tAlt-K"},
+    {CMD_PRESENTATION, MENU_FILE, "D~isplay/Print params... \tAlt-I"},
+    {CMD_HEURISTICS, MENU_FILE, "Heuristics..."},
+    {CMD_SAVE_SETTINGS, MENU_FILE, "~Save settings"},
+    {0, MENU_FILE, nullptr},
+    {CMD_PRINT_MARKED, MENU_FILE, "Print marked area..."},
+    {CMD_PRINTER_SETUP, MENU_FILE, "Printer setup..."},
+    {0, MENU_FILE, nullptr},
+    {CMD_MODEM, MENU_FILE, "Modem command mode (+++)"},
+    {0, MENU_FILE, nullptr},
+    {CMD_ABOUT, MENU_FILE, "~About..."},
+    {MENU_EDIT, 0, "~Edit"},
+    {CMD_STRUCT_LIST, MENU_EDIT, "~Struct list... \tAlt-S"},
+    {CMD_COPY, MENU_EDIT, "Cop~y \tCtrl-Ins"},
+    {CMD_UNMARK, MENU_EDIT, "~Unmark \tAlt-U"},
+    {CMD_REVIEW, MENU_EDIT, "~Review mode \tPgUp"},
+    {CMD_ERASE, MENU_EDIT, "~Erase all"},
+    {CMD_DIRECT, MENU_EDIT, "~Direct mode\tAlt-D"},
 };
 
 // Letters match either case, since the shortcut is matched on the key, not the character.
 constexpr AccelTemplate kMainAccelerators[] = {
-    {'P', KF_ALT, 325, false},       {'L', KF_ALT, 326, false}, {'H', KF_ALT, 327, false},
-    {'K', KF_ALT, 400, false},       {'I', KF_ALT, 105, false}, {'S', KF_ALT, 341, false},
-    {'U', KF_ALT, 378, false},       {'D', KF_ALT, 114, false}, {'Y', KF_ALT, 379, false},
-    {VK_INSERT, KF_CTRL, 379, true},
+    {'P', KF_ALT, CMD_PARAMETERS, false},   {'L', KF_ALT, CMD_LOGGING, false},
+    {'H', KF_ALT, CMD_HFILES, false},       {'K', KF_ALT, CMD_FKEYS, false},
+    {'I', KF_ALT, CMD_PRESENTATION, false}, {'S', KF_ALT, CMD_STRUCT_LIST, false},
+    {'U', KF_ALT, CMD_UNMARK, false},       {'D', KF_ALT, CMD_DIRECT, false},
+    {'Y', KF_ALT, CMD_COPY, false},         {VK_INSERT, KF_CTRL, CMD_COPY, true},
 };
 
-constexpr MenuTemplate kMenus[] = {{3, kMainMenu, kMainAccelerators, 372}};
+constexpr MenuTemplate kMenus[] = {{ID_FRAME_RESOURCE, kMainMenu, kMainAccelerators, HELP_MAIN}};
 } // namespace
 
 const MenuTemplate *FindMenuTemplate(uint32_t id) {

@@ -87,13 +87,13 @@ static MsgResult on_command(Window dlg, MsgParam id) {
     if (!s || !s->working)
         return 0;
     switch (id) {
-    case 1:
+    case DID_OK:
         SendMsg(dlg, UM_FKEYSTORE, MsgParam(s->level), 0);
         std::memcpy(g_profile.functionKeys, s->working->data(), sizeof g_profile.functionKeys);
         s->working.reset();
         DismissDialog(dlg, 1);
         return 0;
-    case 2:
+    case DID_CANCEL:
         s->working.reset();
         DismissDialog(dlg, 2);
         return 0;

@@ -2,20 +2,12 @@
 #pragma once
 
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
-
-enum : uint32_t {
-    DLG_FUNCTION_KEYS = 399,
-    IDC_FKEY_TEXT_BASE = 343,  // + key (1..12): entry field
-    IDC_FKEY_ENTER_BASE = 355, // + key: "Enter" check box
-    IDC_FKEY_LABEL_BASE = 449, // + key: "Fn:" label
-    IDC_FKEY_LEVEL_NONE = 394, // radio buttons 394..397: levels 0..3
-    IDC_FKEY_LEVEL_ALT = 397,
-};
 
 // Dialog-private messages, sent by the dialog to itself. mp1: shift level 0..3.
 enum FunctionKeysDialogMsg : Msg {

@@ -47,7 +47,7 @@ static MsgResult on_ok(Window dlg) {
 
 static MsgResult on_command(Window dlg, MsgParam id) {
     switch (id) {
-    case 1: return on_ok(dlg);
+    case DID_OK: return on_ok(dlg);
     default: return DefaultDialogProc(dlg, MSG_COMMAND, id, 0); // Cancel ends with 2
     }
 }

@@ -2,17 +2,9 @@
 #pragma once
 
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 
 #include <cstdint>
-
-enum : uint32_t {
-    DLG_HEURISTICS = 462,
-    IDC_HEUR_COM_TIMEOUT = 463,
-    IDC_HEUR_COM_SPECIAL_TIMEOUT = 464,
-    IDC_HEUR_BUFFER_LENGTH = 465,
-    IDC_HEUR_DELIMITERS = 469,
-    IDC_HEUR_MIN_COMMAND = 343,
-};
 
 constexpr uint32_t DELIMITERS_TEXT_LIMIT = 31;
 constexpr uint32_t MIN_COMMAND_TEXT_LIMIT = 2;

@@ -2,14 +2,9 @@
 #pragma once
 
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 
 #include <cstdint>
-
-enum : uint32_t {
-    DLG_PRESENTATION = 200,
-    IDC_PRES_DISPLAY_SIZE = 342,
-    IDC_PRES_PRINT_SIZE = 204,
-};
 
 constexpr const char *FONT_SIZE_LIST = "2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20";
 

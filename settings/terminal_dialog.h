@@ -2,18 +2,9 @@
 #pragma once
 
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 
 #include <cstdint>
-
-enum : uint32_t {
-    DLG_TERMINAL_SETTINGS = 310,
-    IDC_TERM_PORT = 311,
-    IDC_TERM_BITRATE = 318,
-    IDC_TERM_DATABITS_8 = 315,
-    IDC_TERM_DATABITS_7 = 314,
-    IDC_TERM_PARITY_NONE = 316,
-    IDC_TERM_PARITY_EVEN = 317,
-};
 
 // The fixed items of the two lists, blank-separated.
 constexpr const char *PORT_LIST = "COM1 COM2 COM3 COM4  \\PIPE\\DMPFMT";

@@ -3,6 +3,7 @@
 
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
+#include "resources/timer_ids.h"
 
 void HandleParseHeaders(Window requester) {
     PostMsg(requester, UM_DONE, UM_PARSEHEADERS, 0);
@@ -17,7 +18,7 @@ void HandleFormatDump(Window requester) {
 }
 
 void OnDumpCaptureTimer(Window engine) {
-    StopTimer(engine, 381);
+    StopTimer(engine, TID_DUMP_CAPTURE);
 }
 
 bool LastParseError(int *line, char *file, size_t size) {

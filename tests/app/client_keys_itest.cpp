@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/link_device.h"
 #include "platform/test_devices.h"
+#include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 
 #include <cstdio>
@@ -26,7 +27,6 @@ namespace {
 constexpr uint32_t CH = KF_CHAR, VK = KF_VIRTUALKEY, UP = KF_KEYUP, CTRL = KF_CTRL,
                    SHIFT = KF_SHIFT, ALT = KF_ALT;
 constexpr Msg kSentinel = MSG_USER + 999;
-constexpr uint32_t kEntryId = 305;
 
 struct Windows {
     Window frame = 0, client = 0, entry = 0, display = 0, engine = 0;
@@ -165,10 +165,10 @@ class ClientKeys : public ::testing::Test {
         RegisterWindowClass("TestKeysEngine", engine_proc);
         g_w.frame = CreateStdFrame("TestKeysClient", 0, "keys", &g_w.client);
         ASSERT_NE(g_w.client, 0u);
-        g_w.display = CreateWindow("TestKeysDisplay", g_w.client, g_w.client, 302, 0);
-        g_w.entry = CreateEntryField(g_w.client, kEntryId, 260);
+        g_w.display = CreateWindow("TestKeysDisplay", g_w.client, g_w.client, ID_DISPLAY, 0);
+        g_w.entry = CreateEntryField(g_w.client, ID_ENTRY, 260);
         g_w.engine = CreateWindow("TestKeysEngine", 0, 0, 0, 0);
-        g_w.other = CreateEntryField(g_w.client, kEntryId + 1, 10);
+        g_w.other = CreateEntryField(g_w.client, ID_ENTRY + 1, 10);
         ShowFrameAt(g_w.frame, 0, 0, 400, 300);
         ASSERT_NE(g_w.display, 0u);
         ASSERT_NE(g_w.entry, 0u);

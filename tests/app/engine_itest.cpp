@@ -10,6 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/profile_store.h"
 #include "platform/thread.h"
+#include "resources/dialog_ids.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
 
@@ -104,7 +105,7 @@ class Engine : public ::testing::Test {
                             },
                             [](std::string_view, std::string_view, BoxIcon) {}});
         client_ = CreateWindow("EngineTestRecorder", 0, 0, 1, 0);
-        display_ = CreateWindow("EngineTestRecorder", 0, 0, 302, 0);
+        display_ = CreateWindow("EngineTestRecorder", 0, 0, ID_DISPLAY, 0);
         g_app.client = client_;
         g_app.display = display_;
         g_app.frame = 0;

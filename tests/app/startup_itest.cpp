@@ -10,6 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/frame.h"
 #include "platform/profile_store.h"
+#include "resources/menu_ids.h"
 #include "settings/user_profile.h"
 
 #include <cstring>
@@ -78,8 +79,8 @@ TEST(Program, ComesUpRoutesByTargetSavesAndClosesInOrder) {
     EXPECT_EQ(shown.y, 30);
     EXPECT_EQ(shown.width, 500);
     EXPECT_EQ(shown.height, 300);
-    EXPECT_TRUE(IsMenuItemEnabled(frame, 377));
-    EXPECT_TRUE(IsMenuItemEnabled(frame, 376));
+    EXPECT_TRUE(IsMenuItemEnabled(frame, MENU_FILE));
+    EXPECT_TRUE(IsMenuItemEnabled(frame, MENU_EDIT));
 
     auto *d = reinterpret_cast<DisplayData *>(GetWindowWord(g_app.display));
     ASSERT_NE(d, nullptr);

@@ -12,6 +12,8 @@
 #include "platform/frame.h"
 #include "platform/keys.h"
 #include "platform/paint.h"
+#include "resources/dialog_ids.h"
+#include "resources/timer_ids.h"
 #include "settings/user_profile.h"
 
 #include <cstring>

@@ -4,6 +4,8 @@
 #include "platform/dialog.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
+#include "resources/timer_ids.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -122,16 +124,16 @@ TEST_F(WindowLayer, EngineSendsToTheUserInterfaceAndGetsTheResult) {
 TEST_F(WindowLayer, UserInterfacePostsToAnEngineQueueAndItsTimerTicks) {
     ServingThread engine("TestRecorder");
     EXPECT_TRUE(PostMsg(engine.window, MSG_USER + 7, 1));
-    EXPECT_TRUE(StartTimer(engine.window, 381, 20));
+    EXPECT_TRUE(StartTimer(engine.window, TID_DUMP_CAPTURE, 20));
     ASSERT_TRUE(ProcessEventsUntil(
         [] {
             int ticks = 0;
             for (auto &s : SeenSoFar())
-                ticks += s.msg == MSG_TIMER && s.mp1 == 381;
+                ticks += s.msg == MSG_TIMER && s.mp1 == TID_DUMP_CAPTURE;
             return ticks >= 2;
         },
         5000));
-    StopTimer(engine.window, 381);
+    StopTimer(engine.window, TID_DUMP_CAPTURE);
     auto seen = SeenSoFar();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().msg, MSG_USER + 7);
@@ -159,7 +161,7 @@ TEST_F(WindowLayer, CrossThreadSendIsServedWhileAModalDialogRuns) {
         PostMsg(ActiveDialog(), MSG_COMMAND, 2, CMDSRC_PUSHBUTTON);
     });
     // Dialog 200 is the presentation dialog; DefaultDialogProc ends it on Cancel.
-    uint32_t r = RunDialog(0, 200, DefaultDialogProc, 0);
+    uint32_t r = RunDialog(0, DLG_PRESENTATION, DefaultDialogProc, 0);
     engine.join();
     EXPECT_EQ(r, 2u);
     EXPECT_EQ(result.load(), 1007u);

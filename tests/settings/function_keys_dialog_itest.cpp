@@ -1,4 +1,5 @@
 // The "Program Function Keys" dialog on real widgets: levels, reserved keys, OK and Cancel.
+#include "resources/dialog_ids.h"
 #include "settings/function_keys_dialog.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
@@ -67,17 +68,17 @@ void ExpectLevelShown(Window dlg, int level) {
 
 TEST_F(FunctionKeysDialog, OpensAtLevelNoneWithTheFocusOnF2) {
     const uint32_t result = Run([&](Window dlg) {
-        EXPECT_TRUE(ItemChecked(dlg, 394));
+        EXPECT_TRUE(ItemChecked(dlg, IDC_FKEY_LEVEL_NONE));
         for (uint32_t id : {395u, 396u, 397u})
             EXPECT_FALSE(ItemChecked(dlg, id));
         // The window system gives the focus once it has activated the dialog.
         WaitFor([] { return FocusWindow() != 0; }, 5000);
-        EXPECT_EQ(FocusWindow(), DialogItem(dlg, 345));
+        EXPECT_EQ(FocusWindow(), DialogItem(dlg, IDC_FKEY_TEXT_BASE + 2));
         ExpectLevelShown(dlg, 0);
         EXPECT_EQ(ItemText(dlg, TextId(1)), "n/a");
         EXPECT_FALSE(IsItemEnabled(dlg, TextId(1)));
         EXPECT_FALSE(IsItemEnabled(dlg, TextId(10)));
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
     EXPECT_EQ(result, 2u);
 }
@@ -99,7 +100,7 @@ TEST_F(FunctionKeysDialog, EachLevelDisablesItsReservedKeys) {
                 EXPECT_EQ(IsItemEnabled(dlg, TextId(k)), c.reserved.count(k) == 0) << "F" << k;
             ExpectLevelShown(dlg, c.level);
         }
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
 }
 
@@ -114,7 +115,7 @@ TEST_F(FunctionKeysDialog, EditsSurviveLevelSwitchesAndCancelDropsThem) {
         PressItem(dlg, kLevelRadio[2]);
         EXPECT_EQ(ItemText(dlg, TextId(6)), "ctrl edit");
         EXPECT_NE(ItemChecked(dlg, EnterId(6)), (before.functionKeys[29].submitWithEnter != 0));
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
     EXPECT_EQ(result, 2u);
     EXPECT_TRUE(KeysUnchangedFrom(before));
@@ -128,7 +129,7 @@ TEST_F(FunctionKeysDialog, OkStoresEditsOfEveryLevelWhicheverIsShown) {
         PressItem(dlg, EnterId(2)); // entry 13 had 0: now on
         PressItem(dlg, kLevelRadio[3]);
         SetItemText(dlg, TextId(12), "alt edit");
-        PressItem(dlg, 1); // while level Alt is shown
+        PressItem(dlg, DID_OK); // while level Alt is shown
     });
     EXPECT_EQ(result, 1u);
     std::strcpy(expected.functionKeys[13].text, "shift edit");
@@ -153,7 +154,7 @@ TEST_F(FunctionKeysDialog, TextsAreStoredUpToNinetySevenCharacters) {
         Run([&](Window dlg) {
             SetItemText(dlg, TextId(3), typed);
             EXPECT_EQ(ItemText(dlg, TextId(3)).size(), c.shown);
-            PressItem(dlg, 1);
+            PressItem(dlg, DID_OK);
         });
         EXPECT_EQ(std::string(g_profile.functionKeys[2].text), typed.substr(0, c.stored));
     }
@@ -167,7 +168,7 @@ TEST_F(FunctionKeysDialog, TheEnterFlagIsShownFromItsLowHalfAndStoredAsOneOrZero
         EXPECT_FALSE(ItemChecked(dlg, EnterId(2)));
         EXPECT_TRUE(ItemChecked(dlg, EnterId(3)));
         EXPECT_TRUE(ItemChecked(dlg, EnterId(4)));
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(g_profile.functionKeys[1].submitWithEnter, 0u);
     EXPECT_EQ(g_profile.functionKeys[2].submitWithEnter, 1u);
@@ -179,7 +180,7 @@ TEST_F(FunctionKeysDialog, ReservedKeysKeepTheirTexts) {
     std::strcpy(g_profile.functionKeys[44].text, "kept by Alt+F9");
     Run([&](Window dlg) {
         PressItem(dlg, kLevelRadio[3]);
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_STREQ(g_profile.functionKeys[0].text, "kept by F1");
     EXPECT_STREQ(g_profile.functionKeys[9].text, "n/a");
@@ -190,7 +191,7 @@ TEST_F(FunctionKeysDialog, AnUnterminatedStoredTextIsShownWithinItsArray) {
     std::memset(g_profile.functionKeys[4].text, 'u', sizeof g_profile.functionKeys[4].text);
     Run([&](Window dlg) {
         EXPECT_EQ(ItemText(dlg, TextId(5)), std::string(98, 'u'));
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(std::string(g_profile.functionKeys[4].text), std::string(97, 'u'));
 }
@@ -235,7 +236,7 @@ TEST_F(FunctionKeysDialogState_, TheWorkingCopyLivesUntilOkOrCancel) {
         EXPECT_FALSE(state.working);
         // A second press finds nothing to store and changes nothing.
         const UserProfileStruct before = g_profile;
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
         EXPECT_TRUE(KeysUnchangedFrom(before));
         DestroyWindow(dlg);
     }

@@ -1,4 +1,5 @@
 // The "Zelvon Heuristics" dialog on real widgets.
+#include "resources/dialog_ids.h"
 #include "settings/heuristics_dialog.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
@@ -40,7 +41,7 @@ TEST_F(HeuristicsDialog, ShowsTheDefaults) {
         EXPECT_EQ(SelectedText(dlg, IDC_HEUR_BUFFER_LENGTH), "512");
         EXPECT_EQ(ItemText(dlg, IDC_HEUR_DELIMITERS), "()=[]{}:.,'\"+-*# ");
         EXPECT_EQ(ItemText(dlg, IDC_HEUR_MIN_COMMAND), "2");
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
 }
 
@@ -53,7 +54,7 @@ TEST_F(HeuristicsDialog, OkStoresTheChoices) {
         EXPECT_TRUE(SelectItem(dlg, IDC_HEUR_BUFFER_LENGTH, "16384"));
         SetItemText(dlg, IDC_HEUR_DELIMITERS, delimiters31);
         SetItemText(dlg, IDC_HEUR_MIN_COMMAND, "7");
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(g_profile.comTimeout, 18);
@@ -67,7 +68,7 @@ TEST_F(HeuristicsDialog, LimitsTheDelimitersToThirtyOne) {
     Heuristics([&](Window dlg) {
         SetItemText(dlg, IDC_HEUR_DELIMITERS, std::string(40, '#'));
         EXPECT_EQ(ItemText(dlg, IDC_HEUR_DELIMITERS).size(), 31u);
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(std::string(g_profile.delimiters), std::string(31, '#'));
 }
@@ -86,7 +87,7 @@ TEST_F(HeuristicsDialog, ClampsTheCommandLength) {
         g_profile.minSavedCommandLength = 9;
         Heuristics([&](Window dlg) {
             SetItemText(dlg, IDC_HEUR_MIN_COMMAND, c.typed);
-            PressItem(dlg, 1);
+            PressItem(dlg, DID_OK);
         });
         EXPECT_EQ(g_profile.minSavedCommandLength, c.stored);
     }
@@ -100,7 +101,7 @@ TEST_F(HeuristicsDialog, KeepsValuesThatAreNotListed) {
         EXPECT_EQ(SelectedText(dlg, IDC_HEUR_COM_TIMEOUT), "<none>");
         EXPECT_EQ(SelectedText(dlg, IDC_HEUR_COM_SPECIAL_TIMEOUT), "<none>");
         EXPECT_EQ(SelectedText(dlg, IDC_HEUR_BUFFER_LENGTH), "<none>");
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(g_profile.comTimeout, 7);
     EXPECT_EQ(g_profile.comSpecialTimeout, 12);
@@ -113,7 +114,7 @@ TEST_F(HeuristicsDialog, CancelChangesNothing) {
         SelectItem(dlg, IDC_HEUR_COM_TIMEOUT, "2");
         SetItemText(dlg, IDC_HEUR_DELIMITERS, "");
         SetItemText(dlg, IDC_HEUR_MIN_COMMAND, "40");
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
     EXPECT_EQ(result, 2u);
     EXPECT_EQ(std::memcmp(&g_profile, &before, sizeof before), 0);

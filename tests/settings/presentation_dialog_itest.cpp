@@ -1,5 +1,6 @@
 // The "Presentation Parameters " dialog on real widgets.
 #include "display/display_messages.h"
+#include "resources/dialog_ids.h"
 #include "settings/presentation_dialog.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
@@ -46,7 +47,7 @@ TEST_F(PresentationDialog, ShowsBothSizes) {
         EXPECT_EQ(ListItems(dlg, IDC_PRES_PRINT_SIZE), Numbers(2, 20, 1));
         EXPECT_EQ(SelectedText(dlg, IDC_PRES_DISPLAY_SIZE), "10");
         EXPECT_EQ(SelectedText(dlg, IDC_PRES_PRINT_SIZE), "14");
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
 }
 
@@ -54,7 +55,7 @@ TEST_F(PresentationDialog, OkSwitchesTheDisplayFontAtOnce) {
     const uint32_t result = Presentation([&](Window dlg) {
         EXPECT_TRUE(SelectItem(dlg, IDC_PRES_DISPLAY_SIZE, "20"));
         EXPECT_TRUE(SelectItem(dlg, IDC_PRES_PRINT_SIZE, "2"));
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(g_profile.displayFontSize, 20);
@@ -69,7 +70,7 @@ TEST_F(PresentationDialog, CancelChangesNothing) {
     const uint32_t result = Presentation([&](Window dlg) {
         SelectItem(dlg, IDC_PRES_DISPLAY_SIZE, "3");
         SelectItem(dlg, IDC_PRES_PRINT_SIZE, "4");
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
     EXPECT_EQ(result, 2u);
     EXPECT_EQ(g_profile.displayFontSize, 10);
@@ -83,7 +84,7 @@ TEST_F(PresentationDialog, KeepsSizesThatAreNotListed) {
     Presentation([&](Window dlg) {
         EXPECT_EQ(SelectedText(dlg, IDC_PRES_DISPLAY_SIZE), "<none>");
         EXPECT_EQ(SelectedText(dlg, IDC_PRES_PRINT_SIZE), "<none>");
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(g_profile.displayFontSize, 24);
     EXPECT_EQ(g_profile.printFontSize, -3);

@@ -1,5 +1,6 @@
 // The "Terminal Settings" dialog on real widgets: what it shows, what it refuses, what it stores.
 #include "platform/link_device.h"
+#include "resources/dialog_ids.h"
 #include "settings/terminal_dialog.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
@@ -51,7 +52,7 @@ TEST_F(TerminalDialog, OpensOnTheDefaults) {
         EXPECT_FALSE(ItemChecked(dlg, IDC_TERM_DATABITS_7));
         EXPECT_TRUE(ItemChecked(dlg, IDC_TERM_PARITY_NONE));
         EXPECT_FALSE(ItemChecked(dlg, IDC_TERM_PARITY_EVEN));
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
     EXPECT_EQ(result, 2u);
     EXPECT_EQ(std::memcmp(&g_profile, &before, sizeof before), 0);
@@ -72,7 +73,7 @@ TEST_F(TerminalDialog, AStoredNameOutsideTheListBecomesASixthItem) {
             // A device present is not offered twice.
             for (size_t i = 6; i < ports.size(); ++i)
                 EXPECT_NE(ports[i], stored);
-            PressItem(dlg, 2);
+            PressItem(dlg, DID_CANCEL);
         });
     }
 }
@@ -101,7 +102,7 @@ TEST_F(TerminalDialog, StoredRatesAndLineSettingsAreShown) {
             EXPECT_EQ(ItemChecked(dlg, IDC_TERM_DATABITS_7), c.seven);
             EXPECT_EQ(ItemChecked(dlg, IDC_TERM_PARITY_NONE), c.none);
             EXPECT_EQ(ItemChecked(dlg, IDC_TERM_PARITY_EVEN), c.even);
-            PressItem(dlg, 2);
+            PressItem(dlg, DID_CANCEL);
         });
     }
 }
@@ -124,12 +125,12 @@ TEST_F(TerminalDialog, TheBitRateMustBeAPieceOfTheList) {
         desk_.boxes.clear();
         const uint32_t result = Run([&](Window dlg) {
             SetItemText(dlg, IDC_TERM_BITRATE, c.typed);
-            PressItem(dlg, 1);
+            PressItem(dlg, DID_OK);
             if (c.accepted)
                 return;
             EXPECT_EQ(ActiveDialog(), dlg) << "the dialog stays open";
             EXPECT_EQ(ItemText(dlg, IDC_TERM_BITRATE), c.typed) << "with its contents";
-            PressItem(dlg, 2);
+            PressItem(dlg, DID_CANCEL);
         });
         EXPECT_EQ(result, c.accepted ? 1u : 2u);
         EXPECT_EQ(g_profile.baudRate, c.stored);
@@ -157,9 +158,9 @@ TEST_F(TerminalDialog, AnEmptyPortIsRefusedAfterTheBitRate) {
             SetItemText(dlg, IDC_TERM_PORT, "");
             SetItemText(dlg, IDC_TERM_BITRATE, c.rate);
             SetItemCheck(dlg, IDC_TERM_DATABITS_7, true);
-            PressItem(dlg, 1);
+            PressItem(dlg, DID_OK);
             EXPECT_EQ(ActiveDialog(), dlg);
-            PressItem(dlg, 2);
+            PressItem(dlg, DID_CANCEL);
         });
         EXPECT_EQ(result, 2u);
         EXPECT_EQ(desk_.boxes, std::vector<std::string>{c.box});
@@ -175,7 +176,7 @@ TEST_F(TerminalDialog, OkStoresTheEditsAndTheNextOpeningShowsThem) {
         EXPECT_TRUE(SelectItem(dlg, IDC_TERM_BITRATE, "57600"));
         PressItem(dlg, IDC_TERM_DATABITS_7);
         PressItem(dlg, IDC_TERM_PARITY_EVEN);
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(result, 1u);
     EXPECT_STREQ(g_profile.portName, "/dev/ttyUSB9");
@@ -191,14 +192,14 @@ TEST_F(TerminalDialog, OkStoresTheEditsAndTheNextOpeningShowsThem) {
         EXPECT_EQ(SelectedText(dlg, IDC_TERM_BITRATE), "57600");
         EXPECT_TRUE(ItemChecked(dlg, IDC_TERM_DATABITS_7));
         EXPECT_TRUE(ItemChecked(dlg, IDC_TERM_PARITY_EVEN));
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
 }
 
 TEST_F(TerminalDialog, ChoosingAListedPortStoresIt) {
     Run([&](Window dlg) {
         EXPECT_TRUE(SelectItem(dlg, IDC_TERM_PORT, "\\PIPE\\DMPFMT"));
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_STREQ(g_profile.portName, "\\PIPE\\DMPFMT");
 }
@@ -208,7 +209,7 @@ TEST_F(TerminalDialog, ThePortTextIsLimitedToWhatTheRecordHolds) {
     Run([&](Window dlg) {
         SetItemText(dlg, IDC_TERM_PORT, typed);
         EXPECT_EQ(ItemText(dlg, IDC_TERM_PORT).size(), 259u);
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(std::string(g_profile.portName), typed.substr(0, 259));
 }
@@ -216,7 +217,7 @@ TEST_F(TerminalDialog, ThePortTextIsLimitedToWhatTheRecordHolds) {
 TEST_F(TerminalDialog, ASettingNoRadioButtonShowsIsKept) {
     g_profile.dataBits = 5;
     g_profile.parity = 1;
-    Run([&](Window dlg) { PressItem(dlg, 1); });
+    Run([&](Window dlg) { PressItem(dlg, DID_OK); });
     EXPECT_EQ(g_profile.dataBits, 5);
     EXPECT_EQ(g_profile.parity, 1);
 }
@@ -230,7 +231,7 @@ TEST_F(TerminalDialog, CancelAfterEditsChangesNothing) {
         PressItem(dlg, IDC_TERM_PARITY_EVEN);
         SendMsg(dlg, MSG_COMMAND, 999, CMDSRC_PUSHBUTTON); // ignored
         EXPECT_EQ(ActiveDialog(), dlg);
-        PressItem(dlg, 2);
+        PressItem(dlg, DID_CANCEL);
     });
     EXPECT_EQ(result, 2u);
     EXPECT_EQ(std::memcmp(&g_profile, &before, sizeof before), 0);
@@ -240,7 +241,7 @@ TEST_F(TerminalDialog, AnUnterminatedStoredNameIsReadWithinItsArray) {
     std::memset(g_profile.portName, 'Z', sizeof g_profile.portName);
     Run([&](Window dlg) {
         EXPECT_EQ(ItemText(dlg, IDC_TERM_PORT), std::string(259, 'Z'));
-        PressItem(dlg, 1);
+        PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(std::string(g_profile.portName), std::string(259, 'Z'));
 }

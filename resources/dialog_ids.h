@@ -1,0 +1,80 @@
+// Ids of the dialogs, of their controls, and of the client window's two child windows.
+#pragma once
+
+#include <cstdint>
+
+// Push buttons every dialog shares.
+enum : uint32_t {
+    DID_OK = 1,
+    DID_CANCEL = 2,
+    IDC_HELP = 390, // shows the dialog's help panel; never reaches the dialog procedure
+};
+
+// Children of the client window.
+enum : uint32_t {
+    ID_DISPLAY = 302,
+    ID_ENTRY = 305,
+};
+
+// Logfile Settings.
+enum : uint32_t {
+    DLG_LOGFILE_SETTINGS = 100,
+    IDC_LOG_FILENAME = 101,
+    IDC_LOG_ENABLE = 102,
+    IDC_LOG_FILENAME_LABEL = 105,
+    IDC_LOG_OVERWRITE = DID_OK, // reads "OK" unless pressing it opens the log
+    IDC_LOG_APPEND = 106,
+    IDC_LOG_CANCEL = DID_CANCEL,
+};
+
+// Presentation Parameters.
+enum : uint32_t {
+    DLG_PRESENTATION = 200,
+    IDC_PRES_DISPLAY_LABEL = 201,
+    IDC_PRES_DISPLAY_SIZE = 342,
+    IDC_PRES_PRINT_LABEL = 203,
+    IDC_PRES_PRINT_SIZE = 204,
+};
+
+// Terminal Settings.
+enum : uint32_t {
+    DLG_TERMINAL_SETTINGS = 310,
+    IDC_TERM_PORT = 311,
+    IDC_TERM_BITRATE = 318,
+    IDC_TERM_DATABITS_GROUP = 256,
+    IDC_TERM_DATABITS_8 = 315,
+    IDC_TERM_DATABITS_7 = 314,
+    IDC_TERM_PARITY_GROUP = 257,
+    IDC_TERM_PARITY_NONE = 316,
+    IDC_TERM_PARITY_EVEN = 317,
+};
+
+// Program Function Keys.
+enum : uint32_t {
+    DLG_FUNCTION_KEYS = 399,
+    IDC_FKEY_HEADING = 264,
+    IDC_FKEY_ENTER_HEADING = 268,
+    IDC_FKEY_TEXT_BASE = 343,  // + key (1..12): entry field
+    IDC_FKEY_ENTER_BASE = 355, // + key: "Enter" check box
+    IDC_FKEY_LABEL_BASE = 449, // + key: "Fn:" label
+    IDC_FKEY_LEVEL_GROUP = 393,
+    IDC_FKEY_LEVEL_NONE = 394, // radio buttons 394..397: levels 0..3
+    IDC_FKEY_LEVEL_SHIFT = 395,
+    IDC_FKEY_LEVEL_CTRL = 396,
+    IDC_FKEY_LEVEL_ALT = 397,
+};
+
+// Zelvon Heuristics.
+enum : uint32_t {
+    DLG_HEURISTICS = 462,
+    IDC_HEUR_COM_TIMEOUT_LABEL = 466,
+    IDC_HEUR_COM_TIMEOUT = 463,
+    IDC_HEUR_COM_SPECIAL_LABEL = 467,
+    IDC_HEUR_COM_SPECIAL_TIMEOUT = 464,
+    IDC_HEUR_BUFFER_LABEL = 468,
+    IDC_HEUR_BUFFER_LENGTH = 465,
+    IDC_HEUR_DELIMITERS_LABEL = 470,
+    IDC_HEUR_DELIMITERS = 469,
+    IDC_HEUR_MIN_COMMAND_LABEL = 471,
+    IDC_HEUR_MIN_COMMAND = 343,
+};

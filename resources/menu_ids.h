@@ -1,0 +1,29 @@
+// Ids of the frame resource and of its menu bar: submenus and commands.
+#pragma once
+
+#include <cstdint>
+
+// The frame's menu bar, accelerator table, icon and help table share this resource id.
+constexpr uint32_t ID_FRAME_RESOURCE = 3;
+
+enum MenuId : uint32_t {
+    MENU_FILE = 377,
+    CMD_PARAMETERS = 325,
+    CMD_LOGGING = 326,
+    CMD_HFILES = 327,
+    CMD_FKEYS = 400,
+    CMD_PRESENTATION = 105,
+    CMD_HEURISTICS = 466,
+    CMD_SAVE_SETTINGS = 402,
+    CMD_PRINT_MARKED = 107,
+    CMD_PRINTER_SETUP = 108,
+    CMD_MODEM = 380,
+    CMD_ABOUT = 382,
+    MENU_EDIT = 376,
+    CMD_STRUCT_LIST = 341,
+    CMD_COPY = 379,
+    CMD_UNMARK = 378,
+    CMD_REVIEW = 470,
+    CMD_ERASE = 387,
+    CMD_DIRECT = 114,
+};
