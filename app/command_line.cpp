@@ -19,11 +19,6 @@
 // One line of work text: 399 characters and the terminating zero.
 static constexpr size_t kLineSize = 400;
 
-static void post_done(Window requester, Msg code, MsgResult result) {
-    // A requester of 0 gets nothing: the post fails and the answer is dropped.
-    PostMsg(requester, UM_DONE, code, result);
-}
-
 // Writes to the link; a failure is the one event that declares the link broken.
 static void send_or_report(const char *bytes, size_t n) {
     if (!LinkSend(bytes, n))
@@ -63,43 +58,42 @@ static bool is_structure_dump(const char *text) {
     return len > 0;
 }
 
-static void on_fixed_text(Window requester, const char *text) {
+static RequestAnswer on_fixed_text(const char *text) {
     send_or_report(text, std::strlen(text));
-    post_done(requester, UM_SENDLINE, 0);
+    return AnswerNow(0);
 }
 
-static void on_search(Window requester, char *text) {
+static RequestAnswer on_search(char *text) {
     text[0] = ' ';
     TrimLeft(text);
     bool found = text[0] && SendMsg(g_app.display, UM_SEARCH, reinterpret_cast<MsgParam>(text));
     if (!found)
         SoundAlarm(Alarm::Note);
-    post_done(requester, UM_SENDLINE, 0);
+    return AnswerNow(0);
 }
 
-static void on_entry_line(Window requester) {
+static RequestAnswer on_entry_line(Window requester) {
     // Room for the carriage return that a plain command gets.
     char text[kLineSize + 1] = {};
     GetWindowText(g_app.entry, text, kLineSize);
     save_in_history(text);
     SetWindowText(g_app.entry, "");
 
-    if (is_structure_dump(text) && StructDumpStart(text, requester))
-        return;
+    RequestAnswer dump;
+    if (is_structure_dump(text) && StructDumpStart(text, requester, &dump))
+        return dump;
 
     TrimRight(text);
     TrimLeft(text);
     if (text[0] == '*') {
         if (RunMacroLine(text) == MACRO_NOT_FOUND) {
             PostMsg(g_app.engine.load(), UM_FILENOTFOUND);
-            post_done(requester, UM_SENDLINE, 0);
-            return;
+            return AnswerNow(0);
         }
         // Every macro run ends with a lone carriage return to the debugger.
         text[0] = '\0';
     } else if (text[0] == '/') {
-        on_search(requester, text);
-        return;
+        return on_search(text);
     }
 
     size_t n = std::strlen(text);
@@ -107,26 +101,25 @@ static void on_entry_line(Window requester) {
     text[n] = '\0';
     send_or_report(text, n);
     SetWindowText(g_app.entry, "");
-    post_done(requester, UM_SENDLINE, 1);
+    return AnswerNow(1);
 }
 
-void HandleSendLine(Window requester, MsgParam fixedText) {
+RequestAnswer HandleSendLine(Window requester, MsgParam fixedText) {
     if (fixedText)
-        on_fixed_text(requester, reinterpret_cast<const char *>(fixedText));
-    else
-        on_entry_line(requester);
+        return on_fixed_text(reinterpret_cast<const char *>(fixedText));
+    return on_entry_line(requester);
 }
 
-void HandleSearchAgain(Window requester) {
+RequestAnswer HandleSearchAgain(Window, MsgParam) {
     if (!SendMsg(g_app.display, UM_SEARCHNEXT))
         SoundAlarm(Alarm::Note);
-    post_done(requester, UM_SEARCHAGAIN, 0);
+    return AnswerNow(0);
 }
 
-void HandleStartMake(Window requester) {
+RequestAnswer HandleStartMake(Window, MsgParam) {
     // The profile's field is a fixed array; never read past it.
     char command[sizeof g_profile.makeCommand + 1] = {};
     std::memcpy(command, g_profile.makeCommand, sizeof g_profile.makeCommand);
     int status = command[0] ? RunCommandLine(command) : 0;
-    post_done(requester, UM_STARTMAKE, static_cast<MsgResult>(status));
+    return AnswerNow(static_cast<MsgResult>(status));
 }

@@ -1,14 +1,15 @@
-// The engine's handling of UM_SENDLINE, UM_SEARCHAGAIN and UM_STARTMAKE.
+// Command-line handling: the engine's UM_SENDLINE (history, "/" search, "*" macro, fm, plain
+// lines and control strings), UM_SEARCHAGAIN and UM_STARTMAKE.
 #pragma once
 
-#include "platform/window.h"
+#include "core/engine_request.h"
 
 // UM_SENDLINE. fixedText 0: take the command entry field's line, record it in the history
 // and send, search, run a macro or start a structure dump; otherwise a NUL-terminated
-// control string sent as it is. Answers the requester with UM_DONE, except for a started
-// structure dump, whose UM_DONE follows its UM_FORMATDUMP.
-void HandleSendLine(Window requester, MsgParam fixedText);
+// control string sent as it is. A started structure dump answers later, with the UM_DONE
+// of its UM_FORMATDUMP.
+RequestAnswer HandleSendLine(Window requester, MsgParam fixedText);
 // UM_SEARCHAGAIN: repeats the display's last search; the note alarm when nothing is found.
-void HandleSearchAgain(Window requester);
-// UM_STARTMAKE: runs the profile's make command; UM_DONE carries its exit status.
-void HandleStartMake(Window requester);
+RequestAnswer HandleSearchAgain(Window requester, MsgParam);
+// UM_STARTMAKE: runs the profile's make command; answers its exit status.
+RequestAnswer HandleStartMake(Window requester, MsgParam);

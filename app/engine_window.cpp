@@ -2,7 +2,7 @@
 // guard; requests answer their requester with UM_DONE.
 #include "app/engine_window.h"
 
-#include "app/command_line.h"
+#include "app/engine_requests.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
@@ -11,7 +11,6 @@
 #include "display/display_messages.h"
 #include "link/link_control.h"
 #include "macro/macro_registration.h"
-#include "output/log_requests.h"
 #include "output/printing.h"
 #include "platform/desktop.h"
 #include "platform/fault_guard.h"
@@ -100,16 +99,9 @@ MsgResult on_close(Window w) {
     return 0;
 }
 
-MsgResult on_test_fault(Window requester, MsgParam kind) {
-    volatile int zero = 0;
-    // Both volatile: the compiler may neither see the null nor drop the store.
-    volatile int *volatile nowhere = nullptr;
-    int result = 1;
-    if (kind == 1)
-        *nowhere = 1;
-    else if (kind == 2)
-        result = 1 / zero;
-    PostMsg(requester, UM_DONE, UM_TEST_FAULT, MsgParam(result));
+MsgResult on_timer(Window w, MsgParam id) {
+    if (id == TID_DUMP_CAPTURE)
+        OnDumpCaptureTimer(w);
     return 0;
 }
 
@@ -118,32 +110,14 @@ MsgResult dispatch(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         PostMsg(g_app.client, msg, mp1, mp2);
         return 0;
     }
-    Window requester = Window(mp1);
+    if (ServeRequest(msg, Window(mp1), mp2))
+        return 0;
     switch (msg) {
     case MSG_CREATE: return on_create(w);
     case MSG_CLOSE: return on_close(w);
-    case MSG_TIMER:
-        if (mp1 == TID_DUMP_CAPTURE)
-            OnDumpCaptureTimer(w);
-        return 0;
+    case MSG_TIMER: return on_timer(w, mp1);
     case UM_DONE: return 0; // answers to the engine's own start-up requests
-    case UM_SENDLINE: HandleSendLine(requester, mp2); return 0;
-    case UM_OPENLINK: HandleOpenLink(requester); return 0;
-    case UM_PARSEHEADERS: HandleParseHeaders(requester); return 0;
-    case UM_FILLSTRUCTLIST: HandleFillStructList(requester); return 0;
-    case UM_SAVESETTINGS: HandleSaveSettings(requester); return 0;
-    case UM_OPENLOG: HandleOpenLog(requester, mp2); return 0;
-    case UM_CLOSELOG: HandleCloseLog(requester); return 0;
-    case UM_FORMATDUMP: HandleFormatDump(requester); return 0;
     case UM_PARSEERROR: PostMsg(g_app.client, UM_PARSEERROR); return 0;
-    case UM_SEARCHAGAIN: HandleSearchAgain(requester); return 0;
-    case UM_STARTMAKE: HandleStartMake(requester); return 0;
-    case UM_PRINTMARKED: HandlePrintMarked(requester); return 0;
-    case UM_TEST_HANG:
-        SleepMs(unsigned(mp2));
-        PostMsg(requester, UM_DONE, UM_TEST_HANG, 0);
-        return 0;
-    case UM_TEST_FAULT: return on_test_fault(requester, mp2);
     default: return DefaultProc(w, msg, mp1, mp2);
     }
 }

@@ -4,7 +4,9 @@
 //   drain_bench [--lines N] [--read BYTES]
 //
 // Figures are ratios and distributions to compare runs with, never a pass or a fail.
+#include "app/engine_requests.h"
 #include "core/app_state.h"
+#include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "display/display_messages.h"
 #include "display/display_window.h"
@@ -210,7 +212,7 @@ DrainResult Drain(bool usePty, const std::string &dir, const std::string &stream
     watch.displayProc = SubclassWindow(display, COUNTINGPROC);
     std::memset(g_profile.portName, 0, sizeof g_profile.portName);
     std::strncpy(g_profile.portName, b.name.c_str(), sizeof g_profile.portName - 1);
-    HandleOpenLink(0);
+    ServeRequest(UM_OPENLINK, 0, 0);
     if (!g_link.handle) {
         std::fprintf(stderr, "drain_bench: cannot open %s\n", b.name.c_str());
         return r;

@@ -20,6 +20,4 @@ enum EngineMsg : Msg {
     UM_PRINTMARKED = MSG_USER + 37, // =| req  0                         1 printed, 0 not
     UM_ALERT_FIRST = MSG_USER + 50, // 4146..4151: posted on to the client unchanged
     UM_ALERT_LAST = MSG_USER + 55,
-    UM_TEST_HANG = MSG_USER + 200,  // =| req  ms  a request that blocks the engine (tests)
-    UM_TEST_FAULT = MSG_USER + 201, // =| req  1 null write, 2 divide by zero  1 (if no fault)
 };

@@ -40,7 +40,7 @@ static void end_receive_thread(bool bounded) {
     g_link.receiveThread = Thread();
 }
 
-void HandleOpenLink(Window requester) {
+RequestAnswer HandleOpenLink(Window, MsgParam) {
     PublishLineSettings();
     if (g_link.receiveThread.valid()) {
         end_receive_thread(true);
@@ -54,15 +54,14 @@ void HandleOpenLink(Window requester) {
     LinkHandle h = LinkOpen(name, &kind);
     if (!h) {
         PostMsg(g_app.engine, UM_OPENFAILED, UM_OPENLINK, 0);
-        PostMsg(requester, UM_DONE, UM_OPENLINK, 0);
-        return;
+        return AnswerNow(0);
     }
     g_link.handle = h;
     g_link.kind = kind;
     if (kind == LINK_SERIAL)
         ConfigureLine();
     g_link.receiveThread = Thread(RECEIVE_STACK_SIZE, ReceiveThread);
-    PostMsg(requester, UM_DONE, UM_OPENLINK, 1);
+    return AnswerNow(1);
 }
 
 void CloseLinkForShutdown() {

@@ -1,16 +1,16 @@
 // Opening and closing the debugger link and programming its line.
 #pragma once
 
-#include "platform/window.h"
+#include "core/engine_request.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // UM_OPENLINK: closes the old link (waiting at most 12000 ms for its receive thread), opens
 // g_profile.portName, programs the line when it is a serial device and starts the receive
-// thread. Answers the requester with UM_DONE (UM_OPENLINK, 1 opened / 0 failed); a failure
-// also posts UM_OPENFAILED to the engine's window.
-void HandleOpenLink(Window requester);
+// thread. Answers 1 opened, 0 failed; a failure first posts UM_OPENFAILED to the engine's
+// window.
+RequestAnswer HandleOpenLink(Window requester, MsgParam);
 // The engine's close at shutdown: ends the receive thread and closes the link, waiting as
 // long as it takes. The stop flag stays set.
 void CloseLinkForShutdown();

@@ -3,30 +3,29 @@
 
 #include "core/app_state.h"
 #include "core/client_messages.h"
-#include "core/engine_messages.h"
 #include "core/log_file.h"
 #include "settings/user_profile.h"
 
 #include <cstring>
 
-static void answer(Window requester, Msg request, MsgParam result) {
+// The title bar's "Logging" follows the log; the client hears of it before the requester.
+static RequestAnswer answer(MsgResult result) {
     if (g_app.client)
         PostMsg(g_app.client, UM_STATUS, 0, 0);
-    if (requester)
-        PostMsg(requester, UM_DONE, request, result);
+    return AnswerNow(result);
 }
 
-void HandleOpenLog(Window requester, MsgParam button) {
+RequestAnswer HandleOpenLog(Window, MsgParam button) {
     // The dialogs write the name from the user-interface thread; take a terminated copy so
     // a name that fills the whole array (from an edited profile) cannot run past it.
     char name[sizeof g_profile.logFileName];
     std::memcpy(name, g_profile.logFileName, sizeof name);
     name[sizeof name - 1] = '\0';
     const bool opened = LogOpen(name, button == LOG_APPEND_BUTTON);
-    answer(requester, UM_OPENLOG, opened ? 1 : 0);
+    return answer(opened ? 1 : 0);
 }
 
-void HandleCloseLog(Window requester) {
+RequestAnswer HandleCloseLog(Window, MsgParam) {
     LogClose();
-    answer(requester, UM_CLOSELOG, 1);
+    return answer(1);
 }

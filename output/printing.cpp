@@ -1,9 +1,6 @@
 // Placeholders of printing: no queue is probed and nothing is printed.
 #include "output/printing.h"
 
-#include "core/client_messages.h"
-#include "core/engine_messages.h"
-
 PrintProbe QueryPrintQueues() {
     return PrintProbe::Unavailable;
 }
@@ -12,6 +9,6 @@ Window LoadPrintDialog(Window) {
     return 0;
 }
 
-void HandlePrintMarked(Window requester) {
-    PostMsg(requester, UM_DONE, UM_PRINTMARKED, 0);
+RequestAnswer HandlePrintMarked(Window, MsgParam) {
+    return AnswerNow(0);
 }

@@ -32,13 +32,12 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
         g_profile.windowPlacement = defaults.windowPlacement;
 }
 
-void HandleSaveSettings(Window requester) {
+RequestAnswer HandleSaveSettings(Window, MsgParam) {
     // A profile that never opened has nowhere to go; the user is not told, as on any failed
     // write.
     if (g_profileFile)
         WriteStoredProfile(g_profileFile.get(), g_profile);
-    if (requester)
-        PostMsg(requester, UM_DONE, UM_SAVESETTINGS, 0);
+    return AnswerNow(0);
 }
 
 void CloseProfile() {

@@ -1,7 +1,7 @@
 // Loading the settings record at start-up and saving it on request (engine thread).
 #pragma once
 
-#include "platform/window.h"
+#include "core/engine_request.h"
 #include "settings/user_profile.h"
 
 #include <cstdint>
@@ -19,8 +19,8 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
 // y + height < H.
 bool PlacementValid(const WindowPlacement &p, int32_t W, int32_t H);
 // UM_SAVESETTINGS: writes the whole record (not when the profile never opened; a failed write
-// is not reported), then answers the requester with UM_DONE.
-void HandleSaveSettings(Window requester);
+// is not reported). Answers 0.
+RequestAnswer HandleSaveSettings(Window requester, MsgParam);
 // Closes the profile kept open since start-up (shutdown, after the last save).
 void CloseProfile();
 // Whether the profile file opened at start-up.

@@ -1,20 +1,18 @@
 // Placeholders of the structure-formatting requests: they build nothing and say so.
 #include "structs/layout_loading.h"
 
-#include "core/client_messages.h"
-#include "core/engine_messages.h"
 #include "resources/timer_ids.h"
 
-void HandleParseHeaders(Window requester) {
-    PostMsg(requester, UM_DONE, UM_PARSEHEADERS, 0);
+RequestAnswer HandleParseHeaders(Window, MsgParam) {
+    return AnswerNow(0);
 }
 
-void HandleFillStructList(Window requester) {
-    PostMsg(requester, UM_DONE, UM_FILLSTRUCTLIST, 0);
+RequestAnswer HandleFillStructList(Window, MsgParam) {
+    return AnswerNow(0);
 }
 
-void HandleFormatDump(Window requester) {
-    PostMsg(requester, UM_DONE, UM_FORMATDUMP, 0);
+RequestAnswer HandleFormatDump(Window, MsgParam) {
+    return AnswerNow(0);
 }
 
 void OnDumpCaptureTimer(Window engine) {

@@ -2,13 +2,13 @@
 // formatting a captured dump. Until structure formatting is built they answer "nothing done".
 #pragma once
 
-#include "platform/window.h"
+#include "core/engine_request.h"
 
 #include <cstddef>
 
-void HandleParseHeaders(Window requester);   // UM_DONE (UM_PARSEHEADERS, 0)
-void HandleFillStructList(Window requester); // UM_DONE (UM_FILLSTRUCTLIST, 0)
-void HandleFormatDump(Window requester);     // UM_DONE (UM_FORMATDUMP, 0)
+RequestAnswer HandleParseHeaders(Window requester, MsgParam);   // answers 0
+RequestAnswer HandleFillStructList(Window requester, MsgParam); // answers 0
+RequestAnswer HandleFormatDump(Window requester, MsgParam);     // answers 0
 // Timer 381 of the engine: the end of a dump capture on a pipe link.
 void OnDumpCaptureTimer(Window engine);
 // Where the last parse stopped; false when no parse failed.

@@ -1,5 +1,6 @@
 // The real engine thread and OBJECTWINPROC, talking to recording windows of the
 // user-interface thread: start-up signal, request convention, alerts, the fault guard.
+#include "app/engine_requests.h"
 #include "app/engine_window.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
@@ -62,6 +63,22 @@ bool WaitFor(Window w, Msg msg, MsgParam mp1) {
         5000);
 }
 
+// A request only the tests have: it faults as mp2 says (1 a null write, 2 an integer division
+// by zero) and otherwise answers 1.
+constexpr Msg UM_TEST_FAULT = MSG_USER + 201;
+
+RequestAnswer FaultingRequest(Window, MsgParam kind) {
+    volatile int zero = 0;
+    // Both volatile: the compiler may neither see the null nor drop the store.
+    volatile int *volatile nowhere = nullptr;
+    int result = 1;
+    if (kind == 1)
+        *nowhere = 1;
+    else if (kind == 2)
+        result = 1 / zero;
+    return AnswerNow(MsgResult(result));
+}
+
 // Brings up the engine thread in a scratch directory whose profile names a port that does
 // not exist, with recording windows standing in for the client and the display.
 class Engine : public ::testing::Test {
@@ -70,7 +87,7 @@ class Engine : public ::testing::Test {
         static bool registered = [] {
             RegisterWindowClass(ENGINE_CLASS, OBJECTWINPROC);
             RegisterWindowClass("EngineTestRecorder", Recorder);
-            return true;
+            return RegisterEngineRequest(UM_TEST_FAULT, FaultingRequest);
         }();
         (void)registered;
         previous_ = fs::current_path();

@@ -6,7 +6,9 @@
 // same scratch directory (a new one each time would grow the store's cache of parsed files);
 // the file gets a modification time of its own, so that cache never serves an earlier run's
 // file of the same size.
+#include "app/engine_requests.h"
 #include "core/app_state.h"
+#include "core/engine_messages.h"
 #include "platform/profile_store.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
@@ -154,7 +156,7 @@ void Run(FuzzInput &in) {
                                           std::to_string(held.size()) + " bytes)");
 
     // Saving and loading again gives the record back byte for byte, whatever the file held.
-    HandleSaveSettings(0);
+    ServeRequest(UM_SAVESETTINGS, 0, 0);
     CloseProfile();
     {
         ProfileHandle p = ProfileOpen("ZELVON.INI");

@@ -1,6 +1,7 @@
 // UM_SENDLINE, UM_SEARCHAGAIN and UM_STARTMAKE against a real link: a Unix socket served by
 // the test, a real entry field, and recording stand-ins for the display, engine and requester.
 #include "app/command_line.h"
+#include "app/engine_requests.h"
 
 #include "app/client_keys.h"
 #include "core/app_state.h"
@@ -156,7 +157,7 @@ class CommandDispatch : public ::testing::Test {
     static void send_line(const std::string &text) {
         SetWindowText(g_w.entry, text);
         ASSERT_EQ(entry_text(), text);
-        HandleSendLine(g_w.client, 0);
+        ServeRequest(UM_SENDLINE, g_w.client, 0);
         drain();
     }
     // Everything written to the link, up to a marker written last.
@@ -330,7 +331,7 @@ TEST_F(CommandDispatch, FixedStringsAreSentUnchangedAndLeaveTheFieldAlone) {
     for (const FixedCase &c : kFixedCases) {
         SCOPED_TRACE(c.name);
         clear_records();
-        HandleSendLine(g_w.client, reinterpret_cast<MsgParam>(c.text));
+        ServeRequest(UM_SENDLINE, g_w.client, reinterpret_cast<MsgParam>(c.text));
         drain();
         EXPECT_EQ(received(), c.text);
         EXPECT_EQ(g_events, Strings{"DONE 4103 0"});
@@ -345,7 +346,7 @@ TEST_F(CommandDispatch, AFailedWriteDeclaresTheLinkBroken) {
     EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 1"}));
     EXPECT_EQ(history(), Strings{});
     clear_records();
-    HandleSendLine(g_w.client, reinterpret_cast<MsgParam>("\x03"));
+    ServeRequest(UM_SENDLINE, g_w.client, reinterpret_cast<MsgParam>("\x03"));
     drain();
     EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 0"}));
 }
@@ -366,7 +367,7 @@ TEST_F(CommandDispatch, ASearchIsNotSentAndNotBroken) {
 
 TEST_F(CommandDispatch, ARequesterOfZeroGetsNoAnswer) {
     SetWindowText(g_w.entry, "r");
-    HandleSendLine(0, 0);
+    ServeRequest(UM_SENDLINE, 0, 0);
     drain();
     EXPECT_EQ(received(), "r\r");
     EXPECT_TRUE(g_events.empty());
@@ -381,7 +382,7 @@ TEST_F(CommandDispatch, SearchAgainAlarmsOnlyWhenNothingIsFound) {
         SCOPED_TRACE(c.found);
         clear_records();
         g_searchResult = c.found;
-        HandleSearchAgain(g_w.client);
+        ServeRequest(UM_SEARCHAGAIN, g_w.client, 0);
         drain();
         EXPECT_EQ(g_searches, Strings{"(next)"});
         EXPECT_EQ(g_alarms, c.alarms);
@@ -411,7 +412,7 @@ TEST_F(CommandDispatch, MakeReportsTheCommandsExitStatus) {
         clear_records();
         ASSERT_LT(c.command.size(), sizeof g_profile.makeCommand);
         std::strcpy(g_profile.makeCommand, c.command.c_str());
-        HandleStartMake(g_w.client);
+        ServeRequest(UM_STARTMAKE, g_w.client, 0);
         drain();
         EXPECT_EQ(g_events, Strings{"DONE 4132 " + std::to_string(c.status)});
     }
@@ -421,7 +422,7 @@ TEST_F(CommandDispatch, MakeReportsTheCommandsExitStatus) {
 TEST_F(CommandDispatch, AMakeCommandFillingItsWholeFieldIsNotOverrun) {
     std::memset(g_profile.makeCommand, ' ', sizeof g_profile.makeCommand);
     std::memcpy(g_profile.makeCommand, "exit 5", 6); // no terminating zero anywhere
-    HandleStartMake(g_w.client);
+    ServeRequest(UM_STARTMAKE, g_w.client, 0);
     drain();
     EXPECT_EQ(g_events, Strings{"DONE 4132 5"});
 }
@@ -430,7 +431,7 @@ TEST_F(CommandDispatch, AMakeCommandFillingItsWholeFieldIsNotOverrun) {
 // reads and clears the field through the user-interface thread.
 MsgResult test_engine_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {
-    case UM_SENDLINE: HandleSendLine(Window(mp1), mp2); return 0;
+    case UM_SENDLINE: ServeRequest(UM_SENDLINE, Window(mp1), mp2); return 0;
     default: return DefaultProc(w, msg, mp1, mp2);
     }
 }

@@ -1,6 +1,8 @@
 // UM_OPENLINK, the line programming and the receive thread against real devices and the simulator.
+#include "app/engine_requests.h"
 #include "link/link_control.h"
 
+#include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "link_test_support.h"
 #include "settings/user_profile.h"
@@ -133,7 +135,7 @@ TEST_F(OpenLinkRequest, OnAPipeCaptureModeChangesOnlyTheMode) {
 
 TEST_F(OpenLinkRequest, FailureAlertsAndStartsNoThread) {
     SetPortName(dir + "/no-such-port");
-    HandleOpenLink(requester);
+    ServeRequest(UM_OPENLINK, requester, 0);
     ASSERT_TRUE(WaitFor([&] { return Sinks()[requester].count(UM_DONE) == 1; }));
     auto &done = Sinks()[requester].posted.back();
     EXPECT_EQ(done.mp1, MsgParam(UM_OPENLINK));

@@ -1,6 +1,7 @@
 // Shared pieces of the link tests: recorder windows and a clean link state per test.
 #pragma once
 
+#include "app/engine_requests.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
@@ -148,7 +149,7 @@ class LinkFixture : public ::testing::Test {
     bool OpenLink(const std::string &name) {
         SetPortName(name);
         size_t before = Sinks()[requester].count(UM_DONE);
-        HandleOpenLink(requester);
+        ServeRequest(UM_OPENLINK, requester, 0);
         WaitFor([&] { return Sinks()[requester].count(UM_DONE) > before; });
         auto &p = Sinks()[requester].posted.back();
         return p.msg == UM_DONE && p.mp1 == UM_OPENLINK && p.mp2 == 1;

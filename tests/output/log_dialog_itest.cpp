@@ -1,5 +1,6 @@
 // The "Logfile Settings" dialog on real widgets, with its requests served by a real engine
 // thread that runs the engine's log handlers.
+#include "app/engine_requests.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "core/log_file.h"
@@ -28,11 +29,11 @@ MsgResult TESTENGINEPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_OPENLOG:
         ++g_opens;
         g_lastButton = mp2;
-        HandleOpenLog(Window(mp1), mp2);
+        ServeRequest(UM_OPENLOG, Window(mp1), mp2);
         return 0;
     case UM_CLOSELOG:
         ++g_closes;
-        HandleCloseLog(Window(mp1));
+        ServeRequest(UM_CLOSELOG, Window(mp1), 0);
         return 0;
     default: return DefaultProc(w, msg, mp1, mp2);
     }

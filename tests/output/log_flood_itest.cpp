@@ -1,5 +1,6 @@
 // The log file during a flood through the real receive thread, opened and closed by the
 // engine's log requests: it holds exactly what arrived while logging was on, minus CR and NUL.
+#include "app/engine_requests.h"
 #include "core/log_file.h"
 #include "output/log_requests.h"
 #include "settings/user_profile.h"
@@ -108,11 +109,11 @@ class LogFlood : public LinkFixture {
     MsgParam OpenLog(const std::string &path, MsgParam button) {
         std::memset(g_profile.logFileName, 0, sizeof g_profile.logFileName);
         std::strncpy(g_profile.logFileName, path.c_str(), sizeof g_profile.logFileName - 1);
-        return Serve(UM_OPENLOG, [&] { HandleOpenLog(logRequester, button); });
+        return Serve(UM_OPENLOG, [&] { ServeRequest(UM_OPENLOG, logRequester, button); });
     }
 
     MsgParam CloseLog() {
-        return Serve(UM_CLOSELOG, [&] { HandleCloseLog(logRequester); });
+        return Serve(UM_CLOSELOG, [&] { ServeRequest(UM_CLOSELOG, logRequester, 0); });
     }
 
     // Opens the link on a fresh peer of the case's kind; the peer's end is returned.

@@ -1,4 +1,5 @@
 // The engine's log requests against real files: what they open, and how they answer.
+#include "app/engine_requests.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "core/log_file.h"
@@ -28,10 +29,10 @@ class LogRequests : public ::testing::Test {
     // Serves the request and waits for both answers; returns the UM_DONE result.
     MsgParam Open(const std::string &name, MsgParam button) {
         StoreName(name);
-        return Serve(UM_OPENLOG, [&] { HandleOpenLog(requester_, button); });
+        return Serve(UM_OPENLOG, [&] { ServeRequest(UM_OPENLOG, requester_, button); });
     }
     MsgParam Close() {
-        return Serve(UM_CLOSELOG, [&] { HandleCloseLog(requester_); });
+        return Serve(UM_CLOSELOG, [&] { ServeRequest(UM_CLOSELOG, requester_, 0); });
     }
     static void StoreName(const std::string &name) {
         std::memset(g_profile.logFileName, 0, sizeof g_profile.logFileName);
@@ -123,7 +124,7 @@ TEST_F(LogRequests, ANameFillingTheWholeArrayIsCutAtItsLastByte) {
     const std::string name = folder + "/" + std::string(54, 'c');
     ASSERT_EQ(name.size(), 259u);
     StoreName(name + "b");
-    EXPECT_NE(Serve(UM_OPENLOG, [&] { HandleOpenLog(requester_, 1); }), 0u);
+    EXPECT_NE(Serve(UM_OPENLOG, [&] { ServeRequest(UM_OPENLOG, requester_, 1); }), 0u);
     LogClose();
     EXPECT_TRUE(fs::exists(name));
     EXPECT_FALSE(fs::exists(name + "b"));
@@ -137,10 +138,10 @@ TEST_F(LogRequests, CloseWithoutALogStillAnswers) {
 TEST_F(LogRequests, NoRequesterMeansNoAnswerButTheStatusStill) {
     const std::string log = dir_.file("quiet.log");
     StoreName(log);
-    HandleOpenLog(0, 1);
+    ServeRequest(UM_OPENLOG, 0, 1);
     EXPECT_TRUE(LogIsOpen());
     EXPECT_TRUE(WaitFor([&] { return Recorders()[client_].count(UM_STATUS) == 1; }));
-    HandleCloseLog(0);
+    ServeRequest(UM_CLOSELOG, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Recorders()[client_].count(UM_STATUS) == 2; }));
     EXPECT_TRUE(Recorders()[requester_].got.empty());
 }

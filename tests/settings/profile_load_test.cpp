@@ -1,5 +1,6 @@
 // The start-up load into the live record, the placement check and the save request, with a
 // real ZELVON.INI in a scratch current directory.
+#include "app/engine_requests.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "platform/profile_store.h"
@@ -168,7 +169,7 @@ TEST_F(ProfileLoad, SaveThenLoadGivesTheRecordBackByteForByte) {
     Load();
     const UserProfileStruct r = PatternRecord(); // reserved fields and bytes behind texts too
     g_profile = r;
-    HandleSaveSettings(0);
+    ServeRequest(UM_SAVESETTINGS, 0, 0);
     CloseProfile();
     Load();
     EXPECT_TRUE(Same(&g_profile, &r, sizeof r));
@@ -177,7 +178,7 @@ TEST_F(ProfileLoad, SaveThenLoadGivesTheRecordBackByteForByte) {
 TEST_F(ProfileLoad, SaveAnswersTheRequester) {
     Load();
     const Window requester = MakeRecorder();
-    HandleSaveSettings(requester);
+    ServeRequest(UM_SAVESETTINGS, requester, 0);
     ASSERT_TRUE(WaitFor([&] { return Recorders()[requester].count(UM_DONE) == 1; }));
     const Posted done = Recorders()[requester].got.front();
     EXPECT_EQ(done.mp1, MsgParam(UM_SAVESETTINGS));
@@ -188,10 +189,10 @@ TEST_F(ProfileLoad, SaveAnswersTheRequester) {
 TEST_F(ProfileLoad, ASaveAfterCloseIsSkipped) {
     Load();
     g_profile.baudRate = 1234;
-    HandleSaveSettings(0);
+    ServeRequest(UM_SAVESETTINGS, 0, 0);
     CloseProfile();
     g_profile.baudRate = 5678;
-    HandleSaveSettings(0); // no profile: nothing written, no crash
+    ServeRequest(UM_SAVESETTINGS, 0, 0); // no profile: nothing written, no crash
     Load();
     EXPECT_EQ(g_profile.baudRate, 1234);
 }
@@ -219,7 +220,7 @@ TEST(ProfileLoadUnwritable, RunsOnDefaultsAndSkipsTheSave) {
         EXPECT_EQ(std::memcmp(&g_profile, &d, sizeof d), 0);
         EXPECT_FALSE(ProfileIsOpen());
         const Window requester = MakeRecorder();
-        HandleSaveSettings(requester);
+        ServeRequest(UM_SAVESETTINGS, requester, 0);
         EXPECT_TRUE(WaitFor([&] { return Recorders()[requester].count(UM_DONE) == 1; }))
             << "the requester is answered all the same";
         DestroyWindow(requester);

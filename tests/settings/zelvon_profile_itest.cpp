@@ -1,4 +1,6 @@
 // The zelvon-profile tool, run as a user would, against profiles the program reads and writes.
+#include "app/engine_requests.h"
+#include "core/engine_messages.h"
 #include "platform/command.h"
 #include "platform/profile_store.h"
 #include "settings/profile_fields.h"
@@ -147,7 +149,7 @@ TEST_F(ZelvonProfileTool, TheToolShowsWhatTheProgramSaved) {
         CurrentDir cwd(dir_.path());
         LoadProfileAtStartup(WindowPlacement{}, 1920, 1080);
         g_profile = r;
-        HandleSaveSettings(0);
+        ServeRequest(UM_SAVESETTINGS, 0, 0);
     }
     const ToolRun show = Tool(dir_, {"show"});
     ASSERT_EQ(show.status, 0) << show.err;

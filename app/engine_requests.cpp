@@ -1,0 +1,71 @@
+// The request table of the engine's object window: one row per request code.
+#include "app/engine_requests.h"
+
+#include "app/command_line.h"
+#include "core/client_messages.h"
+#include "core/engine_messages.h"
+#include "link/link_control.h"
+#include "output/log_requests.h"
+#include "output/printing.h"
+#include "settings/profile_load.h"
+#include "structs/layout_loading.h"
+
+#include <array>
+#include <atomic>
+
+namespace {
+struct RequestRow {
+    Msg code;
+    RequestHandler handler;
+};
+
+constexpr RequestRow kRequests[] = {
+    {UM_SENDLINE, HandleSendLine},         {UM_OPENLINK, HandleOpenLink},
+    {UM_PARSEHEADERS, HandleParseHeaders}, {UM_FILLSTRUCTLIST, HandleFillStructList},
+    {UM_SAVESETTINGS, HandleSaveSettings}, {UM_OPENLOG, HandleOpenLog},
+    {UM_CLOSELOG, HandleCloseLog},         {UM_FORMATDUMP, HandleFormatDump},
+    {UM_SEARCHAGAIN, HandleSearchAgain},   {UM_STARTMAKE, HandleStartMake},
+    {UM_PRINTMARKED, HandlePrintMarked},
+};
+
+// Additions are registered before the engine starts and read by it afterwards; a row is
+// published by its handler, written last.
+struct AddedRow {
+    std::atomic<Msg> code{0};
+    std::atomic<RequestHandler> handler{nullptr};
+};
+std::array<AddedRow, 8> g_added;
+} // namespace
+
+RequestHandler FindRequestHandler(Msg code) {
+    for (const RequestRow &r : kRequests)
+        if (r.code == code)
+            return r.handler;
+    for (const AddedRow &r : g_added)
+        if (RequestHandler h = r.handler.load(std::memory_order_acquire); h && r.code == code)
+            return h;
+    return nullptr;
+}
+
+bool ServeRequest(Msg code, Window requester, MsgParam arg) {
+    RequestHandler handler = FindRequestHandler(code);
+    if (!handler)
+        return false;
+    RequestAnswer answer = handler(requester, arg);
+    if (!answer.later)
+        PostMsg(requester, UM_DONE, code, answer.result);
+    return true;
+}
+
+bool RegisterEngineRequest(Msg code, RequestHandler handler) {
+    if (!handler || FindRequestHandler(code))
+        return false;
+    for (AddedRow &r : g_added) {
+        if (r.handler.load(std::memory_order_acquire))
+            continue;
+        r.code = code;
+        r.handler.store(handler, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
