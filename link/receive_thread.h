@@ -1,7 +1,6 @@
 // The receive thread: the only reader of the link, routing each chunk by the capture mode.
 #pragma once
 
-
 #include <cstddef>
 
 // Reads the link until a read fails or the stop flag is set; started by UM_OPENLINK.

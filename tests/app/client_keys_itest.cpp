@@ -15,14 +15,19 @@
 #include "platform/test_devices.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/served_link.h"
 
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace testkit;
 
 constexpr uint32_t CH = KF_CHAR, VK = KF_VIRTUALKEY, UP = KF_KEYUP, CTRL = KF_CTRL,
                    SHIFT = KF_SHIFT, ALT = KF_ALT;
@@ -31,6 +36,7 @@ constexpr Msg kSentinel = MSG_USER + 999;
 struct Windows {
     Window frame = 0, client = 0, entry = 0, display = 0, engine = 0;
     Window other = 0; // a second field that can hold the focus
+    std::unique_ptr<RecordingWindow> displayWindow, engineWindow;
 };
 Windows g_w;
 std::vector<std::string> g_events;
@@ -82,33 +88,33 @@ MsgResult client_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     }
 }
 
-MsgResult display_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    switch (msg) {
-    case UM_SETREVIEW:
-        g_events.push_back("display SETREVIEW " + std::to_string(mp1));
-        g_app.reviewMode = uint32_t(mp1); // the display's notification would do this
-        return 1;
-    case MSG_KEY: g_events.push_back("display " + key_text(mp1, mp2)); return 1;
-    case MSG_CREATE:
-    case MSG_DESTROY:
-    case MSG_PAINT:
-    case MSG_SIZE: return DefaultProc(w, msg, mp1, mp2);
-    default: g_events.push_back("display msg " + std::to_string(msg)); return 0;
+// The display and the engine are recording windows; what they are given goes into the one
+// ordered list of events, as the test's client puts its own there.
+void record_display(const Posted &p) {
+    if (p.msg == UM_SETREVIEW) {
+        g_events.push_back("display SETREVIEW " + std::to_string(p.mp1));
+        g_app.reviewMode = uint32_t(p.mp1); // the display's notification would do this
+    } else if (p.msg == MSG_KEY) {
+        g_events.push_back("display " + key_text(p.mp1, p.mp2));
+    } else {
+        g_events.push_back("display msg " + std::to_string(p.msg));
     }
 }
 
-MsgResult engine_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    std::string from = mp1 == g_w.client ? "" : " from " + std::to_string(mp1);
-    switch (msg) {
-    case kSentinel: g_sentinelSeen = true; return 0;
+MsgResult display_answer(const Posted &p) {
+    return p.msg == UM_SETREVIEW || p.msg == MSG_KEY ? 1 : 0;
+}
+
+void record_engine(const Posted &p) {
+    std::string from = p.mp1 == g_w.client ? "" : " from " + std::to_string(p.mp1);
+    switch (p.msg) {
+    case kSentinel: g_sentinelSeen = true; return;
     case UM_SENDLINE:
         g_events.push_back("engine SENDLINE " +
-                           (mp2 ? hex_of(reinterpret_cast<const char *>(mp2)) : "line") + from);
-        return 0;
-    case UM_SEARCHAGAIN: g_events.push_back("engine SEARCHAGAIN" + from); return 0;
-    case MSG_CREATE:
-    case MSG_DESTROY: return DefaultProc(w, msg, mp1, mp2);
-    default: g_events.push_back("engine msg " + std::to_string(msg)); return 0;
+                           (p.mp2 ? hex_of(reinterpret_cast<const char *>(p.mp2)) : "line") + from);
+        return;
+    case UM_SEARCHAGAIN: g_events.push_back("engine SEARCHAGAIN" + from); return;
+    default: g_events.push_back("engine msg " + std::to_string(p.msg)); return;
     }
 }
 
@@ -161,13 +167,16 @@ class ClientKeys : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         RegisterWindowClass("TestKeysClient", client_proc);
-        RegisterWindowClass("TestKeysDisplay", display_proc);
-        RegisterWindowClass("TestKeysEngine", engine_proc);
         g_w.frame = CreateStdFrame("TestKeysClient", 0, "keys", &g_w.client);
         ASSERT_NE(g_w.client, 0u);
-        g_w.display = CreateWindow("TestKeysDisplay", g_w.client, g_w.client, ID_DISPLAY, 0);
+        g_w.displayWindow = std::make_unique<RecordingWindow>(ID_DISPLAY);
+        g_w.displayWindow->hook = record_display;
+        g_w.displayWindow->answer = display_answer;
+        g_w.display = *g_w.displayWindow;
         g_w.entry = CreateEntryField(g_w.client, ID_ENTRY, 260);
-        g_w.engine = CreateWindow("TestKeysEngine", 0, 0, 0, 0);
+        g_w.engineWindow = std::make_unique<RecordingWindow>();
+        g_w.engineWindow->hook = record_engine;
+        g_w.engine = *g_w.engineWindow;
         g_w.other = CreateEntryField(g_w.client, ID_ENTRY + 1, 10);
         ShowFrameAt(g_w.frame, 0, 0, 400, 300);
         ASSERT_NE(g_w.display, 0u);
@@ -178,7 +187,8 @@ class ClientKeys : public ::testing::Test {
         ASSERT_NE(g_entryBaseProc, nullptr);
     }
     static void TearDownTestSuite() {
-        DestroyWindow(g_w.engine);
+        g_w.engineWindow.reset();
+        g_w.displayWindow.reset();
         DestroyWindow(g_w.frame);
         reset_history();
     }
@@ -473,37 +483,23 @@ class DirectMode : public ClientKeys {
   protected:
     void SetUp() override {
         ClientKeys::SetUp();
-        dir_ = MakeTestDir();
-        std::string path = dir_ + "/link";
-        ASSERT_TRUE(server_.listenUnix(path));
-        LinkKind kind;
-        handle_ = LinkOpen(path.c_str(), &kind);
-        ASSERT_NE(handle_, 0u);
-        peer_ = server_.accept(30000);
-        ASSERT_TRUE(peer_.valid());
-        g_link.handle = handle_;
+        link_ = std::make_unique<ServedLink>();
+        ASSERT_TRUE(link_->open());
         g_app.directMode = 1;
     }
     void TearDown() override {
         g_app.directMode = 0;
-        g_link.handle = 0;
-        LinkClose(handle_);
-        peer_.close();
-        server_.close();
-        RemoveTestDir(dir_);
+        link_.reset();
     }
     // Everything the keys wrote, up to the marker byte typed last.
     std::string received_until_marker() {
         type(CH, 0, '~');
         std::string seen;
-        EXPECT_TRUE(peer_.readUntil(&seen, "~", 30000));
+        EXPECT_TRUE(link_->peer().readUntil(&seen, "~", 30000));
         return seen;
     }
 
-    std::string dir_;
-    TestServer server_;
-    TestStream peer_;
-    LinkHandle handle_ = 0;
+    std::unique_ptr<ServedLink> link_;
 };
 
 TEST_F(DirectMode, KeysWriteTheirBytesAndNothingElse) {
@@ -538,7 +534,7 @@ TEST_F(DirectMode, AFailedWriteIsNotReported) {
     EXPECT_EQ(type(CH, 0, 'x'), 1u);
     drain();
     EXPECT_TRUE(g_events.empty());
-    g_link.handle = handle_;
+    g_link.handle = link_->handle();
     EXPECT_EQ(received_until_marker(), "~");
 }
 

@@ -14,54 +14,24 @@
 #include "resources/dialog_ids.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
+#include "tests/support/app_windows.h"
+#include "tests/support/recording_window.h"
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace testkit;
 
 namespace {
-struct Seen {
-    Window w;
-    Msg msg;
-    MsgParam mp1, mp2;
-};
 std::mutex g_lock;
-std::vector<Seen> g_seen;
 std::vector<uint32_t> g_tones;
 int g_noteAlarms = 0;
-
-MsgResult Recorder(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg >= MSG_USER) {
-        std::lock_guard lock(g_lock);
-        g_seen.push_back({w, msg, mp1, mp2});
-    }
-    return 0;
-}
-
-std::vector<Seen> SeenBy(Window w) {
-    std::lock_guard lock(g_lock);
-    std::vector<Seen> r;
-    for (auto &s : g_seen)
-        if (s.w == w)
-            r.push_back(s);
-    return r;
-}
-
-bool WaitFor(Window w, Msg msg, MsgParam mp1) {
-    return ProcessEventsUntil(
-        [&] {
-            for (auto &s : SeenBy(w))
-                if (s.msg == msg && s.mp1 == mp1)
-                    return true;
-            return false;
-        },
-        5000);
-}
 
 // A request only the tests have: it faults as mp2 says (1 a null write, 2 an integer division
 // by zero) and otherwise answers 1.
@@ -86,7 +56,6 @@ class Engine : public ::testing::Test {
     void SetUp() override {
         static bool registered = [] {
             RegisterWindowClass(ENGINE_CLASS, OBJECTWINPROC);
-            RegisterWindowClass("EngineTestRecorder", Recorder);
             return RegisterEngineRequest(UM_TEST_FAULT, FaultingRequest);
         }();
         (void)registered;
@@ -108,7 +77,6 @@ class Engine : public ::testing::Test {
 
         {
             std::lock_guard lock(g_lock);
-            g_seen.clear();
             g_tones.clear();
             g_noteAlarms = 0;
         }
@@ -121,13 +89,10 @@ class Engine : public ::testing::Test {
                                 g_tones.push_back(hz);
                             },
                             [](std::string_view, std::string_view, BoxIcon) {}});
-        client_ = CreateWindow("EngineTestRecorder", 0, 0, 1, 0);
-        display_ = CreateWindow("EngineTestRecorder", 0, 0, ID_DISPLAY, 0);
-        g_app.client = client_;
-        g_app.display = display_;
-        g_app.frame = 0;
+        display_.answer = [](const Posted &) { return MsgResult(0); }; // searches find nothing
+        wire_.emplace(AppWindows{.client = client_, .display = display_});
         thread_ = Thread(ENGINE_STACK_SIZE, EngineThread);
-        ASSERT_TRUE(WaitFor(client_, UM_DONE, 0)) << "no start-up signal";
+        ASSERT_TRUE(client_.waitForMessage(UM_DONE, 0)) << "no start-up signal";
         engine_ = g_app.engine;
     }
     void TearDown() override {
@@ -135,36 +100,35 @@ class Engine : public ::testing::Test {
         EXPECT_TRUE(
             ProcessEventsUntil([&] { return thread_.join(std::chrono::milliseconds(0)); }, 10000));
         SetDesktopRecorder({});
-        DestroyWindow(client_);
+        wire_.reset();
         fs::current_path(previous_);
         fs::remove_all(dir_);
     }
 
     fs::path previous_, dir_;
-    Window client_ = 0, display_ = 0, engine_ = 0;
+    RecordingWindow client_{1}, display_{ID_DISPLAY};
+    std::optional<WireAppWindows> wire_;
+    Window engine_ = 0;
     Thread thread_;
 };
 } // namespace
 
 TEST_F(Engine, StartUpSendsTheFontSizeAndReportsTheFailedOpenAfterItsSignal) {
-    auto display = SeenBy(display_);
+    auto display = display_.posted();
     ASSERT_FALSE(display.empty());
     EXPECT_EQ(display.front().msg, UM_SETFONTSIZE);
     EXPECT_EQ(display.front().mp1, 10u);
-    ASSERT_TRUE(WaitFor(client_, UM_OPENFAILED, UM_OPENLINK));
-    auto client = SeenBy(client_);
+    ASSERT_TRUE(client_.waitForMessage(UM_OPENFAILED, UM_OPENLINK));
+    auto client = client_.posted();
     EXPECT_EQ(client.front().msg, UM_DONE) << "the alert comes after the start-up signal";
 }
 
 TEST_F(Engine, AnAlertIsSeenAfterTheRequestersDone) {
-    ASSERT_TRUE(WaitFor(client_, UM_OPENFAILED, UM_OPENLINK));
-    {
-        std::lock_guard lock(g_lock);
-        g_seen.clear();
-    }
+    ASSERT_TRUE(client_.waitForMessage(UM_OPENFAILED, UM_OPENLINK));
+    client_.clear();
     PostMsg(engine_, UM_OPENLINK, client_);
-    ASSERT_TRUE(WaitFor(client_, UM_OPENFAILED, UM_OPENLINK));
-    auto client = SeenBy(client_);
+    ASSERT_TRUE(client_.waitForMessage(UM_OPENFAILED, UM_OPENLINK));
+    auto client = client_.posted();
     ASSERT_EQ(client.size(), 2u);
     EXPECT_EQ(client[0].msg, UM_DONE);
     EXPECT_EQ(client[0].mp1, UM_OPENLINK);
@@ -175,13 +139,13 @@ TEST_F(Engine, AnAlertIsSeenAfterTheRequestersDone) {
 TEST_F(Engine, ARequestWithoutRequesterIsAnsweredToNobody) {
     PostMsg(engine_, UM_SEARCHAGAIN, 0); // the display answers 0: not found
     PostMsg(engine_, UM_SEARCHAGAIN, client_);
-    ASSERT_TRUE(WaitFor(client_, UM_DONE, UM_SEARCHAGAIN));
+    ASSERT_TRUE(client_.waitForMessage(UM_DONE, UM_SEARCHAGAIN));
     int searches = 0;
-    for (auto &s : SeenBy(display_))
+    for (auto &s : display_.posted())
         searches += s.msg == UM_SEARCHNEXT;
     EXPECT_EQ(searches, 2);
     int dones = 0;
-    for (auto &s : SeenBy(client_))
+    for (auto &s : client_.posted())
         dones += s.msg == UM_DONE && s.mp1 == UM_SEARCHAGAIN;
     EXPECT_EQ(dones, 1);
     std::lock_guard lock(g_lock);
@@ -195,15 +159,15 @@ TEST_F(Engine, FaultsInAMessageSoundTwoTonesAndTheEngineGoesOn) {
     };
     for (Case c : {Case{"null dereference", 1}, Case{"integer division by zero", 2}}) {
         SCOPED_TRACE(c.name);
+        client_.clear();
         {
             std::lock_guard lock(g_lock);
-            g_seen.clear();
             g_tones.clear();
         }
         PostMsg(engine_, UM_TEST_FAULT, client_, c.kind);
         PostMsg(engine_, UM_TEST_FAULT, client_, 0); // served after the faulting one
-        ASSERT_TRUE(WaitFor(client_, UM_DONE, UM_TEST_FAULT));
-        auto client = SeenBy(client_);
+        ASSERT_TRUE(client_.waitForMessage(UM_DONE, UM_TEST_FAULT));
+        auto client = client_.posted();
         ASSERT_EQ(client.size(), 1u) << "the faulting request gets no UM_DONE";
         EXPECT_EQ(client[0].mp2, 1u);
         std::lock_guard lock(g_lock);
@@ -220,5 +184,5 @@ TEST_F(Engine, CloseSavesTheSettingsAndEndsTheThread) {
     UserProfileStruct p{};
     ASSERT_EQ(ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p), sizeof p);
     EXPECT_EQ(p.displayFontSize, 17);
-    EXPECT_EQ(SeenBy(display_).size(), 1u) << "nothing but the font size reached the display";
+    EXPECT_EQ(display_.posted().size(), 1u) << "nothing but the font size reached the display";
 }

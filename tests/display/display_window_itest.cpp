@@ -15,9 +15,11 @@
 #include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/user_profile.h"
+#include "tests/support/recording_window.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -25,35 +27,37 @@
 
 namespace {
 
+using namespace testkit;
+
 constexpr Msg kSentinel = MSG_USER + 999;
 
 using Note = std::pair<uint32_t, MsgParam>; // notification code, value
 std::vector<Note> g_notes;
 bool g_sentinelSeen = false;
 
-MsgResult client_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    switch (msg) {
-    case MSG_CONTROL:
-        if (ControlId(mp1) == ID_DISPLAY)
-            g_notes.emplace_back(ControlCode(mp1), mp2);
-        return 0;
-    case kSentinel: g_sentinelSeen = true; return 0;
-    default: return DefaultProc(w, msg, mp1, mp2);
-    }
+// The display's owner is a recording client that keeps the display's notifications.
+void record_client(const Posted &p) {
+    if (p.msg == MSG_CONTROL && ControlId(p.mp1) == ID_DISPLAY)
+        g_notes.emplace_back(ControlCode(p.mp1), p.mp2);
+    else if (p.msg == kSentinel)
+        g_sentinelSeen = true;
 }
 
+std::unique_ptr<RecordingFrame> g_host;
 Window g_frame = 0, g_client = 0;
 
 class DisplayWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         RegisterDisplayClass();
-        RegisterWindowClass("DisplayTestClient", client_proc);
-        g_frame = CreateStdFrame("DisplayTestClient", 0, "display", &g_client);
+        g_host = std::make_unique<RecordingFrame>(800, 700);
+        g_host->client().hook = record_client;
+        g_host->client().answer = [](const Posted &) { return MsgResult(0); };
+        g_frame = g_host->frame();
+        g_client = g_host->client();
         ASSERT_NE(g_client, 0u);
-        ShowFrameAt(g_frame, 0, 0, 800, 700);
     }
-    static void TearDownTestSuite() { DestroyWindow(g_frame); }
+    static void TearDownTestSuite() { g_host.reset(); }
 
     void SetUp() override {
         std::strcpy(g_profile.delimiters, "()=[]{}:.,'\"+-*# ");

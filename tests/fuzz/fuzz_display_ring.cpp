@@ -22,6 +22,7 @@
 #include "settings/user_profile.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/ring_check.h"
+#include "tests/support/recording_window.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -46,21 +47,18 @@ struct Note {
 
 std::vector<Note> g_notes;
 
-// The owner of the display: it only records what it is told.
-MsgResult OWNERPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg == MSG_CONTROL && ControlId(mp1) == kWindowId) {
-        g_notes.push_back({ControlCode(mp1), mp2});
-        return 0;
-    }
-    return DefaultProc(w, msg, mp1, mp2);
-}
-
+// The owner of the display: a recording window that keeps the display's notifications.
 Window OwnerWindow() {
-    static Window owner = [] {
-        RegisterWindowClass("ZelvonFuzzDisplayOwner", OWNERPROC);
-        return CreateObjectWindow("ZelvonFuzzDisplayOwner", 0);
+    static testkit::RecordingWindow *owner = [] {
+        auto *w = new testkit::RecordingWindow(0, true);
+        w->hook = [](const testkit::Posted &p) {
+            if (p.msg == MSG_CONTROL && ControlId(p.mp1) == kWindowId)
+                g_notes.push_back({ControlCode(p.mp1), p.mp2});
+        };
+        w->answer = [](const testkit::Posted &) { return MsgResult(0); };
+        return w;
     }();
-    return owner;
+    return *owner;
 }
 
 // Only filled slots are freed: under ASan every free, of a null pointer too, records a stack.

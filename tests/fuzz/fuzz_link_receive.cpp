@@ -22,6 +22,7 @@
 #include "settings/user_profile.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/ring_check.h"
+#include "tests/support/recording_window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,38 +48,31 @@ struct Received {
 };
 
 Received g_received;
-Window g_sink = 0;
 
-// Stands in for the display, client and engine windows; served on the fuzzer's thread.
-MsgResult SINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg < MSG_USER)
-        return DefaultProc(w, msg, mp1, mp2);
+// One recording window stands in for the display, client and engine, served on the fuzzer's
+// thread; the receive thread's last post ends the loop that serves it.
+testkit::RecordingWindow &Sink() {
+    static auto *sink = new testkit::RecordingWindow(0, true);
+    return *sink;
+}
+
+void WatchTheEnd(const testkit::Posted &p) {
     if (g_received.receiveEnded)
         g_received.endedLast = false;
-    switch (msg) {
-    case UM_APPENDBATCH: {
-        auto *batch = reinterpret_cast<AppendBatch *>(mp1);
-        std::vector<std::string> pieces;
-        for (char *&p : batch->pieces) {
-            pieces.emplace_back(p);
-            std::free(p);
-            p = nullptr;
-        }
-        delete batch; // gives the sender its credit back
-        g_received.batches.push_back(std::move(pieces));
-        return 1;
-    }
-    case UM_RECEIVEENDED:
+    if (p.msg == UM_RECEIVEENDED) {
         g_received.endedLast = true;
         ++g_received.receiveEnded;
-        PostMsg(w, MSG_QUIT); // the thread's last post
-        return 1;
-    case UM_FORMATDUMP:
-        ++g_received.formatDumps;
-        g_received.formatDumpClient = mp1;
-        return 1;
-    default: return 1;
+        PostMsg(Sink(), MSG_QUIT);
     }
+}
+
+// Takes what the sink recorded for one input.
+void CollectReceived() {
+    const testkit::Record r = Sink().record();
+    g_received.batches = r.batches;
+    g_received.formatDumps = r.count(UM_FORMATDUMP);
+    g_received.formatDumpClient = Sink().last(UM_FORMATDUMP).mp1;
+    Sink().clear();
 }
 
 std::string ReadWhole(const std::string &path) {
@@ -97,9 +91,8 @@ struct Fixture {
         logPath = dir + "/out.log";
         if (dir.empty() || !server.listenUnix(socketPath))
             FuzzFail(__FILE__, __LINE__, "setup", "cannot listen on a socket in " + dir);
-        RegisterWindowClass("ZelvonFuzzLinkSink", SINKPROC);
-        g_sink = CreateObjectWindow("ZelvonFuzzLinkSink", 0);
-        g_app.display = g_app.client = g_app.engine = g_sink;
+        Sink().hook = WatchTheEnd;
+        g_app.display = g_app.client = g_app.engine = Sink();
         g_link.captureQueue.lock = &g_link.captureLock;
     }
     ~Fixture() { RemoveTestDir(dir); }
@@ -295,6 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     g_profile.bufferLength = bufferLength;
     g_profile.comTimeout = 10;
     g_profile.comSpecialTimeout = 25;
+    PublishLineSettings();
     StringQueueClear(&g_link.captureQueue);
     g_link.lineAvailable.reset();
     g_link.replyArrived.reset();
@@ -324,6 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // catch up. The loop ends after UM_RECEIVEENDED, the thread's last post.
     RunMessageLoop();
     receiver.join();
+    CollectReceived();
     LinkClose(link);
     g_link.handle = 0;
     LogClose();

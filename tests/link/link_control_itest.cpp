@@ -136,12 +136,12 @@ TEST_F(OpenLinkRequest, OnAPipeCaptureModeChangesOnlyTheMode) {
 TEST_F(OpenLinkRequest, FailureAlertsAndStartsNoThread) {
     SetPortName(dir + "/no-such-port");
     ServeRequest(UM_OPENLINK, requester, 0);
-    ASSERT_TRUE(WaitFor([&] { return Sinks()[requester].count(UM_DONE) == 1; }));
-    auto &done = Sinks()[requester].posted.back();
+    ASSERT_TRUE(WaitFor([&] { return requester.count(UM_DONE) == 1; }));
+    const Posted done = requester.posted().back();
     EXPECT_EQ(done.mp1, MsgParam(UM_OPENLINK));
     EXPECT_EQ(done.mp2, 0u);
-    ASSERT_TRUE(WaitFor([&] { return Sinks()[engine].count(UM_OPENFAILED) == 1; }));
-    EXPECT_EQ(Sinks()[engine].posted.back().mp1, MsgParam(UM_OPENLINK));
+    ASSERT_TRUE(WaitFor([&] { return engine.count(UM_OPENFAILED) == 1; }));
+    EXPECT_EQ(engine.posted().back().mp1, MsgParam(UM_OPENLINK));
     EXPECT_FALSE(g_link.receiveThread.valid());
     EXPECT_EQ(g_link.handle.load(), 0u);
     EXPECT_FALSE(LinkSend("r\r", 2));
@@ -154,7 +154,7 @@ TEST_F(OpenLinkRequest, APortInUseFailsToOpen) {
     LinkHandle other = LinkOpen(pty.slavePath().c_str(), &kind);
     ASSERT_NE(other, 0u);
     EXPECT_FALSE(OpenLink(pty.slavePath()));
-    EXPECT_EQ(Sinks()[engine].count(UM_OPENFAILED), 1u);
+    EXPECT_EQ(engine.count(UM_OPENFAILED), 1u);
     LinkClose(other);
 }
 
@@ -165,13 +165,13 @@ TEST_F(OpenLinkRequest, ReopeningEndsTheOldThreadAndReadsTheNewLink) {
     ASSERT_TRUE(OpenLink(first.slavePath()));
     LinkHandle old = g_link.handle;
     ASSERT_TRUE(first.write("from first\n"));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "from first\n"; }));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "from first\n"; }));
 
     ASSERT_TRUE(OpenLink(second.slavePath()));
     EXPECT_NE(g_link.handle.load(), old);
     EXPECT_EQ(g_link.stopFlag.load(), 0u);
     EXPECT_FALSE(g_link.receiveEnded.posted());
-    ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return client.count(UM_RECEIVEENDED) == 1; }));
     EXPECT_FALSE(LinkWrite(old, "x", 1)) << "the old handle is closed";
     // The first port is free again and only the new one is read.
     LinkKind kind;
@@ -179,7 +179,7 @@ TEST_F(OpenLinkRequest, ReopeningEndsTheOldThreadAndReadsTheNewLink) {
     EXPECT_NE(probe, 0u);
     LinkClose(probe);
     ASSERT_TRUE(second.write("from second\n"));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "from first\nfrom second\n"; }));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "from first\nfrom second\n"; }));
     EXPECT_TRUE(LinkSend("r\r", 2));
     EXPECT_EQ(second.readSome(2, 10000), "r\r");
 }
@@ -219,16 +219,16 @@ TEST_F(OpenLinkRequest, BrokenLinkEndsTheThreadAndLinkSendFails) {
             ASSERT_TRUE(server.listenTcp());
             name = "tcp:127.0.0.1:" + std::to_string(server.port());
         }
-        shown() = Sink();
-        Sinks()[client] = Sink();
+        display.clear();
+        client.clear();
         ASSERT_TRUE(OpenLink(name));
         if (!pty.valid())
             peer = server.accept(10000);
         TestStream &end = pty.valid() ? static_cast<TestStream &>(pty) : peer;
         ASSERT_TRUE(end.write("half a li"));
-        ASSERT_TRUE(WaitFor([&] { return shown().shown == "half a li"; }));
+        ASSERT_TRUE(WaitFor([&] { return shown() == "half a li"; }));
         end.close();
-        ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return client.count(UM_RECEIVEENDED) == 1; }));
         EXPECT_TRUE(g_link.receiveEnded.posted());
         EXPECT_TRUE(g_link.receiveThread.valid()) << "its id stays until the next open";
         EXPECT_FALSE(LinkSend("r\r", 2));
@@ -243,7 +243,7 @@ TEST_F(OpenLinkRequest, SocketServerThatRestartsIsReachedByTheNextOpen) {
     TestStream peer = server->accept(10000);
     server.reset();
     peer.close();
-    ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return client.count(UM_RECEIVEENDED) == 1; }));
     EXPECT_FALSE(LinkSend("r\r", 2));
     EXPECT_FALSE(OpenLink(path)) << "nobody listens while the server is down";
 
@@ -255,7 +255,7 @@ TEST_F(OpenLinkRequest, SocketServerThatRestartsIsReachedByTheNextOpen) {
     EXPECT_TRUE(LinkSend("r\r", 2));
     EXPECT_EQ(peer.readSome(2, 10000), "r\r");
     ASSERT_TRUE(peer.write("back\n"));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "back\n"; }));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "back\n"; }));
 }
 
 TEST_F(OpenLinkRequest, GarbageBytesPassThroughUntouched) {
@@ -273,9 +273,9 @@ TEST_F(OpenLinkRequest, GarbageBytesPassThroughUntouched) {
         if (ch != '\0' && ch != '\r')
             expect += ch;
     ASSERT_TRUE(pty.write(garbage));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown.size() >= expect.size(); }));
-    EXPECT_EQ(shown().shown, expect);
-    for (auto &piece : shown().pieces) {
+    ASSERT_TRUE(WaitFor([&] { return shownSize() >= expect.size(); }));
+    EXPECT_EQ(shown(), expect);
+    for (auto &piece : display.record().pieces) {
         size_t lf = piece.find('\n');
         EXPECT_TRUE(lf == std::string::npos || lf + 1 == piece.size()) << "one line per piece";
     }
@@ -295,13 +295,13 @@ TEST_F(OpenLinkRequest, AMegabyteLineWithoutLineFeedAndFullReads) {
     // thread) once a few reads are in flight, as it would for a real debugger.
     bool written = false;
     std::thread writer([&] { written = peer.write(line); });
-    bool all = WaitFor([&] { return shown().shown.size() == line.size(); });
+    bool all = WaitFor([&] { return shownSize() == line.size(); });
     writer.join();
     ASSERT_TRUE(written);
     ASSERT_TRUE(all);
-    EXPECT_EQ(shown().shown, line);
+    EXPECT_EQ(shown(), line);
     size_t largest = 0;
-    for (auto &p : shown().pieces)
+    for (auto &p : display.record().pieces)
         largest = std::max(largest, p.size());
     EXPECT_LE(largest, size_t(MAX_READ_LENGTH));
     EXPECT_EQ(largest, size_t(MAX_READ_LENGTH)) << "a busy stream fills whole reads";
@@ -324,14 +324,15 @@ class Simulator : public LinkFixture {
 TEST_F(Simulator, ReceivesExactlyWhatWasTypedAndAnswers) {
     ASSERT_TRUE(OpenLink(slave));
     ASSERT_TRUE(LinkSend("r\r", 2));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("eip=") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return shown().find("eip=") != std::string::npos; }));
     ASSERT_TRUE(WaitFor([&] { return ReadFile(record) == "r\r"; }));
-    EXPECT_EQ(shown().shown.find('\r'), std::string::npos);
+    EXPECT_EQ(shown().find('\r'), std::string::npos);
 }
 
 TEST_F(Simulator, SttySeesTheProgrammedLine) {
     if (!IsRoot())
-        GTEST_SKIP() << "the port is opened exclusively; only root may open it beside us";
+        GTEST_SKIP()
+            << "zelvon-skip: the port is opened exclusively; only root may open it beside us";
     g_profile.baudRate = 115200;
     g_profile.comTimeout = 30;
     g_profile.comSpecialTimeout = 70;
@@ -358,14 +359,14 @@ TEST_F(Simulator, SttySeesTheProgrammedLine) {
 
 TEST_F(Simulator, DumpReplyIsCapturedNotShown) {
     ASSERT_TRUE(OpenLink(slave));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "##"; })); // the greeting
-    shown() = Sink();
+    ASSERT_TRUE(WaitFor([&] { return shown() == "##"; })); // the greeting
+    display.clear();
     SetCaptureMode(CAPTURE_DUMP);
     g_link.captureFill = 0;
     std::fill(captureText.begin(), captureText.end(), 0);
     const char request[] = "db 30:1000 l024\r";
     ASSERT_TRUE(LinkSend(request, sizeof request - 1));
-    ASSERT_TRUE(WaitFor([&] { return Sinks()[engine].count(UM_FORMATDUMP) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return engine.count(UM_FORMATDUMP) == 1; }));
     std::string text(g_link.captureText, g_link.captureFill);
     EXPECT_EQ(text,
               "db 30:1000 l024\n"
@@ -373,14 +374,14 @@ TEST_F(Simulator, DumpReplyIsCapturedNotShown) {
               "0030:00001010 20 6b 65 72 6e 65 6c 20-6d 65 6d 6f 72 79 2e 20   kernel memory. \n"
               "0030:00001020 54 68 65 20                                      The \n"
               "##");
-    EXPECT_EQ(shown().shown, "");
+    EXPECT_EQ(shown(), "");
     EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_NONE));
 }
 
 TEST_F(Simulator, KilledSimulatorHangsUpTheLink) {
     ASSERT_TRUE(OpenLink(slave));
     sim.terminate();
-    ASSERT_TRUE(WaitFor([&] { return Sinks()[client].count(UM_RECEIVEENDED) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return client.count(UM_RECEIVEENDED) == 1; }));
     EXPECT_FALSE(LinkSend("r\r", 2));
 }
 
@@ -407,20 +408,19 @@ TEST_F(LinkFixture, SimulatorServesEveryStreamKindAndTakesANewClient) {
         std::string name = c.linkName.empty() ? announced : c.linkName;
         for (int client = 0; client < 2; ++client) {
             SCOPED_TRACE(client);
-            shown() = Sink();
+            display.clear();
             ASSERT_TRUE(OpenLink(name));
             EXPECT_EQ(g_link.kind.load(), LINK_PIPE);
-            ASSERT_TRUE(WaitFor([&] { return shown().shown == "##"; }));
+            ASSERT_TRUE(WaitFor([&] { return shown() == "##"; }));
             const char cmd[] = "db %1000 l20\r";
             ASSERT_TRUE(LinkSend(cmd, sizeof cmd - 1));
-            ASSERT_TRUE(WaitFor([&] { return EndsWithPrompt(shown().shown, 2); }));
-            EXPECT_EQ(shown().shown,
-                      "##db %1000 l20\n"
-                      "%00001000 5a 65 6c 76 6f 6e 20 73-69 6d 75 6c 61 74 65 64  Zelvon "
-                      "simulated\n"
-                      "%00001010 20 6b 65 72 6e 65 6c 20-6d 65 6d 6f 72 79 2e 20   kernel "
-                      "memory. \n"
-                      "##");
+            ASSERT_TRUE(WaitFor([&] { return EndsWithPrompt(shown(), 2); }));
+            EXPECT_EQ(shown(), "##db %1000 l20\n"
+                               "%00001000 5a 65 6c 76 6f 6e 20 73-69 6d 75 6c 61 74 65 64  Zelvon "
+                               "simulated\n"
+                               "%00001010 20 6b 65 72 6e 65 6c 20-6d 65 6d 6f 72 79 2e 20   kernel "
+                               "memory. \n"
+                               "##");
             CloseLinkForShutdown(); // the simulator sees its client leave
             g_link.stopFlag = 0;
             g_link.receiveEnded.reset();
@@ -430,20 +430,20 @@ TEST_F(LinkFixture, SimulatorServesEveryStreamKindAndTakesANewClient) {
 
 TEST_F(Simulator, BreakInStopsAFloodAndXoffHoldsOutput) {
     ASSERT_TRUE(OpenLink(slave));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "##"; }));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "##"; }));
     const char flood[] = "flood 100000000\r";
     ASSERT_TRUE(LinkSend(flood, sizeof flood - 1));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("00000100 flood") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return shown().find("00000100 flood") != std::string::npos; }));
     ASSERT_TRUE(LinkSend("\x03", 1));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("Break-in") != std::string::npos; }));
-    ASSERT_TRUE(WaitFor([&] { return EndsWithPrompt(shown().shown, 2); }));
+    ASSERT_TRUE(WaitFor([&] { return shown().find("Break-in") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return EndsWithPrompt(shown(), 2); }));
 
     // Output held by XOFF: whatever time passes, the answer only comes after XON.
-    shown() = Sink();
+    display.clear();
     ASSERT_TRUE(LinkSend("\x13help\r", 6));
     SleepMs(300);
     ProcessEvents(0);
-    EXPECT_EQ(shown().shown.find("this list"), std::string::npos);
+    EXPECT_EQ(shown().find("this list"), std::string::npos);
     ASSERT_TRUE(LinkSend("\x11", 1));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown.find("this list") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return shown().find("this list") != std::string::npos; }));
 }

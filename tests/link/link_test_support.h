@@ -1,4 +1,5 @@
-// Shared pieces of the link tests: recorder windows and a clean link state per test.
+// Shared pieces of the link tests: a clean link state per test, with recording windows in
+// place of the display, client and engine.
 #pragma once
 
 #include "app/engine_requests.h"
@@ -13,73 +14,22 @@
 #include "platform/test_devices.h"
 #include "platform/window.h"
 #include "settings/user_profile.h"
+#include "tests/support/app_windows.h"
+#include "tests/support/recording_window.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace linktest {
 
-struct Posted {
-    Msg msg;
-    MsgParam mp1, mp2;
-};
-
-// What one recorder window was given. Text pieces arrive in batches (one per read).
-struct Sink {
-    std::string shown;
-    std::vector<std::string> pieces;
-    size_t batches = 0;
-    std::vector<Posted> posted;
-    size_t count(Msg m) const {
-        size_t n = 0;
-        for (auto &p : posted)
-            n += p.msg == m;
-        return n;
-    }
-};
-
-inline std::map<Window, Sink> &Sinks() {
-    static std::map<Window, Sink> sinks;
-    return sinks;
-}
-
-inline MsgResult SINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg < MSG_USER)
-        return DefaultProc(w, msg, mp1, mp2);
-    Sink &s = Sinks()[w];
-    if (msg == UM_APPENDBATCH && w == g_app.display) {
-        auto *batch = reinterpret_cast<AppendBatch *>(mp1);
-        ++s.batches;
-        for (char *p : batch->pieces) {
-            s.pieces.emplace_back(p);
-            s.shown += p;
-        }
-        delete batch; // frees the pieces and returns the sender's credit
-        return 1;
-    }
-    s.posted.push_back({msg, mp1, mp2});
-    return 1;
-}
-
-inline Window MakeSink() {
-    static bool registered = RegisterWindowClass("ZelvonTestLinkSink", SINKPROC);
-    (void)registered;
-    Window w = CreateWindow("ZelvonTestLinkSink", 0, 0, 0, 0);
-    Sinks()[w] = Sink();
-    return w;
-}
-
-// Serves the user-interface thread until `done` holds; the limit only bounds a failing test.
-inline bool WaitFor(const std::function<bool()> &done, int limitMs = 20000) {
-    return ProcessEventsUntil(done, limitMs);
-}
+using namespace testkit;
 
 inline std::string ReadFile(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
@@ -105,13 +55,7 @@ class LinkFixture : public ::testing::Test {
         g_profile.comTimeout = 10;
         g_profile.comSpecialTimeout = 25;
         g_profile.bufferLength = 512;
-        display = MakeSink();
-        client = MakeSink();
-        engine = MakeSink();
-        requester = MakeSink();
-        g_app.display = display;
-        g_app.client = client;
-        g_app.engine = engine;
+        wire_.emplace(AppWindows{.client = client, .display = display, .engine = engine});
         g_link.captureQueue.lock = &g_link.captureLock;
         StringQueueClear(&g_link.captureQueue);
         g_link.captureMode = CAPTURE_NONE;
@@ -136,22 +80,17 @@ class LinkFixture : public ::testing::Test {
         StringQueueClear(&g_link.captureQueue);
         LogClose();
         ProcessEvents(0);
-        for (Window w : {display, client, engine, requester}) {
-            DestroyWindow(w);
-            Sinks().erase(w);
-        }
-        g_app.display = g_app.client = 0;
-        g_app.engine = 0;
+        wire_.reset();
         RemoveTestDir(dir);
     }
 
     // Opens portName through the engine's request and checks the answer.
     bool OpenLink(const std::string &name) {
         SetPortName(name);
-        size_t before = Sinks()[requester].count(UM_DONE);
+        size_t before = requester.count(UM_DONE);
         ServeRequest(UM_OPENLINK, requester, 0);
-        WaitFor([&] { return Sinks()[requester].count(UM_DONE) > before; });
-        auto &p = Sinks()[requester].posted.back();
+        requester.waitFor(UM_DONE, before + 1);
+        Posted p = requester.posted().back();
         return p.msg == UM_DONE && p.mp1 == UM_OPENLINK && p.mp2 == 1;
     }
 
@@ -163,9 +102,14 @@ class LinkFixture : public ::testing::Test {
         return out;
     }
 
-    Sink &shown() { return Sinks()[display]; }
+    // The text shown so far, and how much of it, without copying a long flood.
+    std::string shown() const { return display.shown(); }
+    size_t shownSize() const {
+        return display.read([](const Record &r) { return r.shown.size(); });
+    }
 
-    Window display = 0, client = 0, engine = 0, requester = 0;
+    RecordingWindow display, client, engine, requester;
+    std::optional<WireAppWindows> wire_;
     std::vector<char> captureText;
     std::string dir;
 };

@@ -67,20 +67,20 @@ TEST_F(SocketLink, PiecesOfOneReadReachTheDisplayInOneBatchAndTheLog) {
     std::string log = dir + "/out.log";
     ASSERT_TRUE(LogOpen(log.c_str(), false));
     ASSERT_TRUE(peer.write("one\r\ntwo\nthr"));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "one\ntwo\nthr"; }));
-    EXPECT_EQ(shown().batches, 1u);
-    EXPECT_EQ(shown().pieces, (std::vector<std::string>{"one\n", "two\n", "thr"}));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "one\ntwo\nthr"; }));
+    EXPECT_EQ(display.record().batches.size(), 1u);
+    EXPECT_EQ(display.record().pieces, (std::vector<std::string>{"one\n", "two\n", "thr"}));
     ASSERT_TRUE(peer.write("ee\n"));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "one\ntwo\nthree\n"; }));
-    EXPECT_EQ(shown().pieces.back(), "ee\n");
+    ASSERT_TRUE(WaitFor([&] { return shown() == "one\ntwo\nthree\n"; }));
+    EXPECT_EQ(display.record().pieces.back(), "ee\n");
     LogClose();
     EXPECT_EQ(ReadFile(log), "one\ntwo\nthree\n");
 }
 
 TEST_F(SocketLink, CarriageReturnsAndNulNeverReachTheDisplay) {
     ASSERT_TRUE(peer.write("a\r\nb\0c\r\r\n\0"s));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown.size() >= 5; }));
-    EXPECT_EQ(shown().shown, "a\nbc\n");
+    ASSERT_TRUE(WaitFor([&] { return shownSize() >= 5; }));
+    EXPECT_EQ(shown(), "a\nbc\n");
 }
 
 TEST_F(SocketLink, WithoutADisplayTheLogStillGetsEveryPiece) {
@@ -102,7 +102,7 @@ TEST_F(SocketLink, MacroLineSplitOverTwoReadsIsOneNode) {
     SendMacroRead("def\r\n");
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"abcdef"}));
     EXPECT_TRUE(g_link.lineAvailable.posted());
-    EXPECT_EQ(shown().shown, "");
+    EXPECT_EQ(shown(), "");
 }
 
 TEST_F(SocketLink, MacroReplyArrivedOnExactlyTheSecondRead) {
@@ -172,7 +172,7 @@ TEST_F(SocketLink, NormalModeDropsAPartialMacroLine) {
     SendMacroRead("abc");
     g_link.captureMode = CAPTURE_NONE;
     ASSERT_TRUE(peer.write("zz\n"));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "zz\n"; }));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "zz\n"; }));
     g_link.captureMode = CAPTURE_MACRO;
     SendMacroRead("def\n");
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"def"}));
@@ -195,7 +195,7 @@ TEST_F(SocketLink, ReadLengthOutsideItsRangeIsClamped) {
     const Case cases[] = {{1 << 30, 100000}, {-7, 3000}, {0, 3000}, {16385, 50000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bufferLength);
-        shown() = Sink();
+        display.clear();
         g_profile.bufferLength = c.bufferLength;
         std::string text;
         for (size_t i = 0; text.size() < c.bytes; ++i)
@@ -205,8 +205,8 @@ TEST_F(SocketLink, ReadLengthOutsideItsRangeIsClamped) {
         for (char ch : text)
             if (ch != '\r')
                 expect += ch;
-        ASSERT_TRUE(WaitFor([&] { return shown().shown.size() >= expect.size(); }));
-        EXPECT_EQ(shown().shown, expect);
+        ASSERT_TRUE(WaitFor([&] { return shownSize() >= expect.size(); }));
+        EXPECT_EQ(shown(), expect);
     }
 }
 
@@ -219,7 +219,7 @@ class PtyLink : public LinkFixture {
         ASSERT_TRUE(OpenLink(pty.slavePath()));
         ASSERT_EQ(g_link.kind.load(), LINK_SERIAL);
     }
-    size_t dumpsPosted() { return Sinks()[engine].count(UM_FORMATDUMP); }
+    size_t dumpsPosted() { return engine.count(UM_FORMATDUMP); }
     TestPty pty;
 };
 
@@ -233,14 +233,14 @@ TEST_F(PtyLink, DumpCaptureEndsOnTheFirstEmptyReadAfterData) {
 
     ASSERT_TRUE(pty.write("db 30:1000 l02\r\n0030:00001000 5a 65\r\n##"));
     ASSERT_TRUE(WaitFor([&] { return dumpsPosted() == 1; }));
-    const Posted &p = Sinks()[engine].posted.back();
+    const Posted p = engine.posted().back();
     EXPECT_EQ(p.mp1, MsgParam(client));
     EXPECT_EQ(p.mp2, 0u);
     EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_NONE));
     const std::string text = "db 30:1000 l02\n0030:00001000 5a 65\n##";
     EXPECT_EQ(g_link.captureFill.load(), text.size());
     EXPECT_EQ(std::string(g_link.captureText), text);
-    EXPECT_EQ(shown().shown, "");
+    EXPECT_EQ(shown(), "");
     LineSettingsView v;
     ASSERT_TRUE(pty.settings(&v));
     EXPECT_EQ(v.vtime, 1); // back to comTimeout / 10
@@ -256,7 +256,7 @@ TEST_F(PtyLink, AReadOfCarriageReturnsAloneDoesNotEndADump) {
     ASSERT_TRUE(pty.write("0030:00001002 6c 76\r\n"));
     ASSERT_TRUE(WaitFor([&] { return dumpsPosted() == 1; }));
     EXPECT_EQ(std::string(g_link.captureText), "0030:00001000 5a 65\n0030:00001002 6c 76\n");
-    EXPECT_EQ(shown().shown, "");
+    EXPECT_EQ(shown(), "");
 }
 
 TEST_F(PtyLink, DumpTextBeyondTheBufferIsDroppedAndItsLastByteStaysZero) {
@@ -284,6 +284,6 @@ TEST_F(PtyLink, EmptyReadsCountTowardsTheMacroReadCounter) {
 TEST_F(PtyLink, EmptyReadsInNormalModePostNothing) {
     SleepMs(400); // a few read time-outs
     ASSERT_TRUE(pty.write("x\n"));
-    ASSERT_TRUE(WaitFor([&] { return shown().shown == "x\n"; }));
-    EXPECT_EQ(shown().batches, 1u);
+    ASSERT_TRUE(WaitFor([&] { return shown() == "x\n"; }));
+    EXPECT_EQ(display.record().batches.size(), 1u);
 }

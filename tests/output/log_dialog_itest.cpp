@@ -73,14 +73,11 @@ class LogDialog : public ::testing::Test {
         BuildDefaultProfile(&g_profile, Placement(10, 10, 600, 400));
         StoreName(dir_.file("ZELVON.LOG"));
         g_app.engine = engine_.window();
-        g_app.client = client_ = MakeRecorder();
+        g_app.client = client_;
         g_opens = 0;
         g_closes = 0;
     }
-    void TearDown() override {
-        LogClose();
-        DestroyWindow(client_);
-    }
+    void TearDown() override { LogClose(); }
     static void StoreName(const std::string &name) {
         std::memset(g_profile.logFileName, 0, sizeof g_profile.logFileName);
         std::strncpy(g_profile.logFileName, name.c_str(), sizeof g_profile.logFileName - 1);
@@ -104,7 +101,7 @@ class LogDialog : public ::testing::Test {
     EngineThread engine_;
     LiveRecordGuard live_;
     ScratchDir dir_;
-    Window client_ = 0;
+    RecordingWindow client_;
     DesktopLog desk_;
     RecordDesktop recording_{&desk_};
 };
@@ -174,7 +171,7 @@ TEST_F(LogDialog, OverwriteEmptiesTheFileAndAppendAddsToIt) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
         WriteFile(g_profile.logFileName, "old\n");
-        Recorders()[client_].got.clear();
+        client_.clear();
         const uint32_t result = Run([&](Window dlg) {
             PressItem(dlg, IDC_LOG_ENABLE);
             PressItem(dlg, c.button);
@@ -192,8 +189,7 @@ TEST_F(LogDialog, OverwriteEmptiesTheFileAndAppendAddsToIt) {
         LogWriteText("new\n");
         LogClose();
         EXPECT_EQ(ReadFile(g_profile.logFileName), c.after);
-        EXPECT_TRUE(WaitFor([&] { return Recorders()[client_].count(UM_STATUS) == 1; }))
-            << "the title bar is told";
+        EXPECT_TRUE(client_.waitFor(UM_STATUS)) << "the title bar is told";
     }
 }
 

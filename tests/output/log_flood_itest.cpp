@@ -85,23 +85,15 @@ const Case kCases[] = {
 
 class LogFlood : public LinkFixture {
   protected:
-    void TearDown() override {
-        LinkFixture::TearDown();
-        DestroyWindow(logRequester);
-        Sinks().erase(logRequester);
-    }
-
     // Serves a log request as the engine does; returns the UM_DONE result, after checking
     // that the requester and the client's title bar were both told.
     MsgParam Serve(Msg request, const std::function<void()> &handle) {
-        Sink &req = Sinks()[logRequester];
-        size_t done = req.count(UM_DONE), status = Sinks()[client].count(UM_STATUS);
+        size_t done = logRequester.count(UM_DONE), status = client.count(UM_STATUS);
         handle();
         EXPECT_TRUE(WaitFor([&] {
-            return Sinks()[logRequester].count(UM_DONE) > done &&
-                   Sinks()[client].count(UM_STATUS) > status;
+            return logRequester.count(UM_DONE) > done && client.count(UM_STATUS) > status;
         }));
-        const Posted &p = Sinks()[logRequester].posted.back();
+        const Posted p = logRequester.posted().back();
         EXPECT_EQ(p.mp1, MsgParam(request));
         return p.mp2;
     }
@@ -134,7 +126,7 @@ class LogFlood : public LinkFixture {
     // Writes text in pieces of changing sizes from a thread of its own, as a peer does,
     // while this thread serves the display; waits until the display has it all.
     bool Send(TestStream *peer, const std::string &text) {
-        const size_t expected = shown().shown.size() + WithoutCrNul(text).size();
+        const size_t expected = shownSize() + WithoutCrNul(text).size();
         std::atomic<bool> wrote{false}, failed{false};
         std::thread writer([&] {
             size_t at = 0, turn = 0;
@@ -145,14 +137,14 @@ class LogFlood : public LinkFixture {
             }
             wrote = true;
         });
-        bool arrived = WaitFor([&] { return wrote && shown().shown.size() >= expected; }, 120000);
+        bool arrived = WaitFor([&] { return wrote && shownSize() >= expected; }, 120000);
         if (!arrived)
             CloseLinkForShutdown(); // a writer stuck on a full link then fails and ends
         writer.join();
         return arrived && !failed;
     }
 
-    Window logRequester = MakeSink();
+    RecordingWindow logRequester;
     TestPty pty;
     TestServer server;
     TestStream socket;
@@ -171,7 +163,7 @@ TEST_F(LogFlood, OverwriteLogsTheFloodWithoutCrAndNul) {
         EXPECT_EQ(OpenLog(log, 1), 1u);
         EXPECT_TRUE(LogIsOpen());
         const std::string flood = FloodText(kFloodLines);
-        const size_t shownBefore = shown().shown.size();
+        const size_t shownBefore = shownSize();
         ASSERT_TRUE(Send(peer, flood));
         EXPECT_EQ(CloseLog(), 1u);
         EXPECT_FALSE(LogIsOpen());
@@ -183,16 +175,16 @@ TEST_F(LogFlood, OverwriteLogsTheFloodWithoutCrAndNul) {
         EXPECT_EQ(got.size(), expect.size());
         EXPECT_TRUE(got == expect)
             << "the log differs from the flood at byte " << FirstDifference(got, expect);
-        EXPECT_TRUE(shown().shown.compare(shownBefore, expect.size(), expect) == 0)
+        EXPECT_TRUE(shown().compare(shownBefore, expect.size(), expect) == 0)
             << "the display got the same text";
-        EXPECT_EQ(shown().shown.substr(0, shownBefore), "before logging\n##");
+        EXPECT_EQ(shown().substr(0, shownBefore), "before logging\n##");
 
         CloseLinkForShutdown();
         pty.close();
         socket.close();
         server.close();
         g_link.stopFlag = 0;
-        shown() = Sink();
+        display.clear();
     }
 }
 

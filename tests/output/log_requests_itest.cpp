@@ -18,14 +18,9 @@ class LogRequests : public ::testing::Test {
   protected:
     void SetUp() override {
         LogClose();
-        requester_ = MakeRecorder();
-        g_app.client = client_ = MakeRecorder();
+        g_app.client = client_;
     }
-    void TearDown() override {
-        LogClose();
-        DestroyWindow(requester_);
-        DestroyWindow(client_);
-    }
+    void TearDown() override { LogClose(); }
     // Serves the request and waits for both answers; returns the UM_DONE result.
     MsgParam Open(const std::string &name, MsgParam button) {
         StoreName(name);
@@ -40,14 +35,12 @@ class LogRequests : public ::testing::Test {
                     std::min(name.size(), sizeof g_profile.logFileName));
     }
     MsgParam Serve(Msg request, const std::function<void()> &handle) {
-        Recorders()[requester_].got.clear();
-        Recorders()[client_].got.clear();
+        requester_.clear();
+        client_.clear();
         handle();
-        EXPECT_TRUE(WaitFor([&] {
-            return Recorders()[requester_].count(UM_DONE) == 1 &&
-                   Recorders()[client_].count(UM_STATUS) == 1;
-        }));
-        const std::vector<Posted> &got = Recorders()[requester_].got;
+        EXPECT_TRUE(WaitFor(
+            [&] { return requester_.count(UM_DONE) == 1 && client_.count(UM_STATUS) == 1; }));
+        const std::vector<Posted> got = requester_.posted();
         if (got.empty())
             return ~MsgParam(0);
         EXPECT_EQ(got[0].mp1, MsgParam(request));
@@ -56,7 +49,7 @@ class LogRequests : public ::testing::Test {
 
     LiveRecordGuard live_;
     ScratchDir dir_;
-    Window requester_ = 0, client_ = 0;
+    RecordingWindow requester_, client_;
 };
 
 TEST_F(LogRequests, OverwriteEmptiesAnExistingFile) {
@@ -140,10 +133,10 @@ TEST_F(LogRequests, NoRequesterMeansNoAnswerButTheStatusStill) {
     StoreName(log);
     ServeRequest(UM_OPENLOG, 0, 1);
     EXPECT_TRUE(LogIsOpen());
-    EXPECT_TRUE(WaitFor([&] { return Recorders()[client_].count(UM_STATUS) == 1; }));
+    EXPECT_TRUE(client_.waitFor(UM_STATUS, 1));
     ServeRequest(UM_CLOSELOG, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return Recorders()[client_].count(UM_STATUS) == 2; }));
-    EXPECT_TRUE(Recorders()[requester_].got.empty());
+    EXPECT_TRUE(client_.waitFor(UM_STATUS, 2));
+    EXPECT_TRUE(requester_.posted().empty());
 }
 
 } // namespace

@@ -24,19 +24,17 @@ class PresentationDialog : public ::testing::Test {
   protected:
     void SetUp() override {
         BuildDefaultProfile(&g_profile, Placement(10, 10, 600, 400));
-        display_ = MakeRecorder();
         g_app.display = display_;
         // What the dialog was doing when the display heard about the new size.
-        Recorders()[display_].hook = [this](const Posted &) { dialogOpen_ = ActiveDialog() != 0; };
+        display_.hook = [this](const Posted &) { dialogOpen_ = ActiveDialog() != 0; };
     }
-    void TearDown() override { DestroyWindow(display_); }
     uint32_t Presentation(const std::function<void(Window)> &script) {
         return ModalDriver::Drive([] { return RunPresentationDialog(0); }, script);
     }
-    const std::vector<Posted> &DisplayGot() { return Recorders()[display_].got; }
+    std::vector<Posted> DisplayGot() const { return display_.posted(); }
 
     LiveRecordGuard live_;
-    Window display_ = 0;
+    RecordingWindow display_;
     bool dialogOpen_ = false;
 };
 

@@ -177,13 +177,12 @@ TEST_F(ProfileLoad, SaveThenLoadGivesTheRecordBackByteForByte) {
 
 TEST_F(ProfileLoad, SaveAnswersTheRequester) {
     Load();
-    const Window requester = MakeRecorder();
+    RecordingWindow requester;
     ServeRequest(UM_SAVESETTINGS, requester, 0);
-    ASSERT_TRUE(WaitFor([&] { return Recorders()[requester].count(UM_DONE) == 1; }));
-    const Posted done = Recorders()[requester].got.front();
+    ASSERT_TRUE(requester.waitFor(UM_DONE));
+    const Posted done = requester.posted().front();
     EXPECT_EQ(done.mp1, MsgParam(UM_SAVESETTINGS));
     EXPECT_EQ(done.mp2, 0u);
-    DestroyWindow(requester);
 }
 
 TEST_F(ProfileLoad, ASaveAfterCloseIsSkipped) {
@@ -219,11 +218,9 @@ TEST(ProfileLoadUnwritable, RunsOnDefaultsAndSkipsTheSave) {
         const UserProfileStruct d = Defaults();
         EXPECT_EQ(std::memcmp(&g_profile, &d, sizeof d), 0);
         EXPECT_FALSE(ProfileIsOpen());
-        const Window requester = MakeRecorder();
+        RecordingWindow requester;
         ServeRequest(UM_SAVESETTINGS, requester, 0);
-        EXPECT_TRUE(WaitFor([&] { return Recorders()[requester].count(UM_DONE) == 1; }))
-            << "the requester is answered all the same";
-        DestroyWindow(requester);
+        EXPECT_TRUE(requester.waitFor(UM_DONE)) << "the requester is answered all the same";
         EXPECT_FALSE(fs::exists(place / "ZELVON.INI"));
         CloseProfile();
     }

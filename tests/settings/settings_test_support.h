@@ -1,5 +1,5 @@
-// Shared pieces of the settings and log tests: scratch directories, recorder windows, the
-// desktop recorder, and a driver that works a modal dialog from inside its own loop.
+// Shared pieces of the settings and log tests: scratch directories, the live record kept to
+// one test, the desktop recorder, and a driver that works a modal dialog from inside its loop.
 #pragma once
 
 #include "core/app_state.h"
@@ -9,19 +9,22 @@
 #include "platform/window.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
+#include "tests/support/app_windows.h"
+#include "tests/support/recording_window.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace settingstest {
+
+using namespace testkit;
 
 namespace fs = std::filesystem;
 
@@ -56,23 +59,18 @@ class CurrentDir {
     fs::path saved_;
 };
 
-// Keeps the live record, the profile handle and the shared windows of one test to itself.
+// Keeps the live record, the profile handle and the program's windows of one test to itself.
 class LiveRecordGuard {
   public:
-    LiveRecordGuard() : saved_(g_profile), display_(g_app.display), client_(g_app.client) {
-        engine_ = g_app.engine.load();
-    }
+    LiveRecordGuard() : saved_(g_profile) {}
     ~LiveRecordGuard() {
         CloseProfile();
         g_profile = saved_;
-        g_app.display = display_;
-        g_app.client = client_;
-        g_app.engine = engine_;
     }
 
   private:
     UserProfileStruct saved_;
-    Window display_, client_, engine_;
+    WireAppWindows windows_; // as they were, put back at the end
 };
 
 inline std::string ReadFile(const std::string &path) {
@@ -108,52 +106,6 @@ inline UserProfileStruct PatternRecord() {
     r.windowPlacement.width = 800;
     r.windowPlacement.height = 600;
     return r;
-}
-
-struct Posted {
-    Msg msg;
-    MsgParam mp1, mp2;
-};
-
-// Windows of the user-interface thread that record the user messages they receive; an
-// optional hook sees each one as it arrives.
-struct Recorder {
-    std::vector<Posted> got;
-    std::function<void(const Posted &)> hook;
-    size_t count(Msg m) const {
-        size_t n = 0;
-        for (const Posted &p : got)
-            n += p.msg == m;
-        return n;
-    }
-};
-
-inline std::map<Window, Recorder> &Recorders() {
-    static std::map<Window, Recorder> r;
-    return r;
-}
-
-inline MsgResult RECORDERPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg < MSG_USER)
-        return DefaultProc(w, msg, mp1, mp2);
-    Recorder &r = Recorders()[w];
-    r.got.push_back({msg, mp1, mp2});
-    if (r.hook)
-        r.hook(r.got.back());
-    return 1;
-}
-
-inline Window MakeRecorder() {
-    static bool registered = RegisterWindowClass("ZelvonTestSettingsRecorder", RECORDERPROC);
-    (void)registered;
-    Window w = CreateWindow("ZelvonTestSettingsRecorder", 0, 0, 0, 0);
-    Recorders()[w] = Recorder();
-    return w;
-}
-
-// Serves the user-interface thread until `done` holds; the limit only bounds a failing test.
-inline bool WaitFor(const std::function<bool()> &done, int limitMs = 20000) {
-    return ProcessEventsUntil(done, limitMs);
 }
 
 // Message boxes and alarms, recorded instead of shown or rung.

@@ -1,5 +1,6 @@
-// UM_SENDLINE, UM_SEARCHAGAIN and UM_STARTMAKE against a real link: a Unix socket served by
-// the test, a real entry field, and recording stand-ins for the display, engine and requester.
+// Command-line handling (UM_SENDLINE, UM_SEARCHAGAIN and UM_STARTMAKE) against a real link: a
+// Unix socket served by the test, a real entry field, and recording windows standing in for the
+// display, the engine and the requester.
 #include "app/command_line.h"
 #include "app/engine_requests.h"
 
@@ -11,26 +12,35 @@
 #include "display/display_messages.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
-#include "platform/frame.h"
 #include "platform/link_device.h"
 #include "platform/test_devices.h"
 #include "platform/thread.h"
+#include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/served_link.h"
 
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace testkit;
 
 constexpr Msg kSentinel = MSG_USER + 999;
 // The field holds more than the engine reads, so the 399-character limit can be seen.
 constexpr uint32_t kEntryLimit = 1000;
 
 struct Windows {
-    Window frame = 0, client = 0, entry = 0, display = 0, engine = 0;
+    Window client = 0, entry = 0, display = 0, engine = 0;
+    // The entry field lives in a frame's client, as in the program; that client is the
+    // requester.
+    std::unique_ptr<RecordingFrame> frame;
+    std::unique_ptr<RecordingWindow> displayWindow, engineWindow;
 };
 Windows g_w;
 std::vector<std::string> g_events;
@@ -39,32 +49,26 @@ MsgResult g_searchResult = 0;
 bool g_sentinelSeen = false;
 int g_alarms = 0;
 
-MsgResult client_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg == UM_DONE) {
-        g_events.push_back("DONE " + std::to_string(mp1) + " " + std::to_string(mp2));
-        return 0;
-    }
-    return DefaultProc(w, msg, mp1, mp2);
+// The requester, the display and the engine are recording windows that put what the test
+// looks at into ordered lists.
+void record_client(const Posted &p) {
+    if (p.msg == UM_DONE)
+        g_events.push_back("DONE " + std::to_string(p.mp1) + " " + std::to_string(p.mp2));
 }
 
-MsgResult display_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    switch (msg) {
-    case UM_SEARCH:
-        g_searches.push_back(reinterpret_cast<const char *>(mp1));
-        return g_searchResult;
-    case UM_SEARCHNEXT: g_searches.push_back("(next)"); return g_searchResult;
-    default: return DefaultProc(w, msg, mp1, mp2);
-    }
+void record_display(const Posted &p) {
+    if (p.msg == UM_SEARCH)
+        g_searches.push_back(reinterpret_cast<const char *>(p.mp1));
+    else if (p.msg == UM_SEARCHNEXT)
+        g_searches.push_back("(next)");
 }
 
-MsgResult engine_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    switch (msg) {
-    case kSentinel: g_sentinelSeen = true; return 0;
-    case UM_LINKBROKEN: g_events.push_back("LINKBROKEN " + std::to_string(mp1)); return 0;
-    case UM_FILENOTFOUND: g_events.push_back("FILENOTFOUND"); return 0;
-    case MSG_CREATE:
-    case MSG_DESTROY: return DefaultProc(w, msg, mp1, mp2);
-    default: g_events.push_back("engine msg " + std::to_string(msg)); return 0;
+void record_engine(const Posted &p) {
+    switch (p.msg) {
+    case kSentinel: g_sentinelSeen = true; return;
+    case UM_LINKBROKEN: g_events.push_back("LINKBROKEN " + std::to_string(p.mp1)); return;
+    case UM_FILENOTFOUND: g_events.push_back("FILENOTFOUND"); return;
+    default: g_events.push_back("engine msg " + std::to_string(p.msg)); return;
     }
 }
 
@@ -98,14 +102,17 @@ using Strings = std::vector<std::string>;
 class CommandDispatch : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        RegisterWindowClass("TestDispatchClient", client_proc);
-        RegisterWindowClass("TestDispatchDisplay", display_proc);
-        RegisterWindowClass("TestDispatchEngine", engine_proc);
-        g_w.frame = CreateStdFrame("TestDispatchClient", 0, "dispatch", &g_w.client);
-        ASSERT_NE(g_w.client, 0u);
-        g_w.display = CreateWindow("TestDispatchDisplay", g_w.client, g_w.client, 302, 0);
-        g_w.entry = CreateEntryField(g_w.client, 305, kEntryLimit);
-        g_w.engine = CreateWindow("TestDispatchEngine", 0, 0, 0, 0);
+        g_w.frame = std::make_unique<RecordingFrame>();
+        g_w.frame->client().hook = record_client;
+        g_w.client = g_w.frame->client();
+        g_w.displayWindow = std::make_unique<RecordingWindow>(ID_DISPLAY);
+        g_w.displayWindow->hook = record_display;
+        g_w.displayWindow->answer = [](const Posted &) { return g_searchResult; };
+        g_w.display = *g_w.displayWindow;
+        g_w.entry = CreateEntryField(g_w.client, ID_ENTRY, kEntryLimit);
+        g_w.engineWindow = std::make_unique<RecordingWindow>();
+        g_w.engineWindow->hook = record_engine;
+        g_w.engine = *g_w.engineWindow;
         ASSERT_NE(g_w.display, 0u);
         ASSERT_NE(g_w.entry, 0u);
         ASSERT_NE(g_w.engine, 0u);
@@ -113,8 +120,9 @@ class CommandDispatch : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         SetDesktopRecorder({});
-        DestroyWindow(g_w.engine);
-        DestroyWindow(g_w.frame);
+        g_w.engineWindow.reset();
+        g_w.displayWindow.reset();
+        g_w.frame.reset();
         reset_history();
     }
 
@@ -128,25 +136,12 @@ class CommandDispatch : public ::testing::Test {
         g_profile.structFlags = 0;
         g_profile.makeCommand[0] = '\0';
         g_searchResult = 0;
-        dir_ = MakeTestDir();
-        std::string path = dir_ + "/link";
-        ASSERT_TRUE(server_.listenUnix(path));
-        LinkKind kind;
-        handle_ = LinkOpen(path.c_str(), &kind);
-        ASSERT_NE(handle_, 0u);
-        peer_ = server_.accept(30000);
-        ASSERT_TRUE(peer_.valid());
-        g_link.handle = handle_;
+        link_ = std::make_unique<ServedLink>();
+        ASSERT_TRUE(link_->open());
         drain();
         clear_records();
     }
-    void TearDown() override {
-        g_link.handle = 0;
-        LinkClose(handle_);
-        peer_.close();
-        server_.close();
-        RemoveTestDir(dir_);
-    }
+    void TearDown() override { link_.reset(); }
 
     static void clear_records() {
         g_events.clear();
@@ -162,16 +157,13 @@ class CommandDispatch : public ::testing::Test {
     }
     // Everything written to the link, up to a marker written last.
     std::string received() {
-        EXPECT_TRUE(LinkWrite(handle_, "#", 1));
+        EXPECT_TRUE(LinkWrite(link_->handle(), "#", 1));
         std::string seen;
-        EXPECT_TRUE(peer_.readUntil(&seen, "#", 30000));
+        EXPECT_TRUE(link_->peer().readUntil(&seen, "#", 30000));
         return seen.substr(0, seen.size() - 1);
     }
 
-    std::string dir_;
-    TestServer server_;
-    TestStream peer_;
-    LinkHandle handle_ = 0;
+    std::unique_ptr<ServedLink> link_;
 };
 
 struct LineCase {
@@ -352,7 +344,7 @@ TEST_F(CommandDispatch, AFailedWriteDeclaresTheLinkBroken) {
 }
 
 TEST_F(CommandDispatch, APeerThatWentAwayBreaksTheLink) {
-    peer_.close();
+    link_->peer().close();
     send_line("db 0:0");
     EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 1"}));
     EXPECT_EQ(entry_text(), "");
@@ -398,7 +390,7 @@ struct MakeCase {
 };
 
 TEST_F(CommandDispatch, MakeReportsTheCommandsExitStatus) {
-    std::string file = dir_ + "/made";
+    std::string file = link_->dir() + "/made";
     const MakeCase cases[] = {
         {"empty", "", 0},
         {"success", "true", 0},
