@@ -3,7 +3,7 @@
 
 #include "core/text_trim.h"
 #include "display/marking.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "platform/desktop.h"
 
 #include <cstdlib>
@@ -21,25 +21,21 @@ bool CopyMarked(DisplayData *d) {
     char *block = static_cast<char *>(std::malloc(kClipTextLimit + 1));
     if (!block)
         return false;
-    std::free(d->clipBlock);
-    d->clipBlock = block;
+    d->clipBlock.reset(block);
     size_t used = 0;
     block[0] = '\0';
     std::string work;
-    uint32_t count = MarkedSlots(d);
-    for (uint32_t i = 0; i < count; ++i) {
-        const char *line = d->lines[(d->markFirst + i) % kRingSlots];
-        if (!line)
-            continue;
+    ForEachMarkedLine(d, [&](const char *line) {
         work.assign(line, ShownLength(line));
         size_t len = std::strlen(TrimRight(work.data()));
         if (used + len + 2 > kClipTextLimit)
-            break;
+            return false;
         std::memcpy(block + used, work.data(), len);
         std::memcpy(block + used + len, "\r\n", 2);
         used += len + 2;
         block[used] = '\0';
-    }
+        return true;
+    });
     SetClipboardText(std::string_view(block, used));
     return true;
 }

@@ -1,19 +1,22 @@
-// DisplayData: the display window's per-window record, its scrollback ring and view state.
+// DisplayData: the display window's per-window record: its scrollback ring and the view of it.
 #pragma once
 
+#include "display/scrollback.h"
 #include "platform/paint.h"
 #include "platform/window.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
-constexpr uint32_t kRingSlots = 10240;
 // Work text of one line (point-and-click) lives in a buffer of this size.
 constexpr size_t kWorkBufferSize = 400;
-// Stored lines are kept whole on the heap up to this size (text, line feed and the zero);
-// what a line brings beyond it is dropped, but its line feed is always kept so the next text
-// still starts a new line.
-constexpr size_t kLineBytes = 65536;
+
+struct FreeText {
+    void operator()(char *p) const { std::free(p); }
+};
+using OwnedText = std::unique_ptr<char, FreeText>; // a malloc'd string with one owner
 
 // The logical font every paint asks for: face name and the font list's match number.
 struct FontRequest {
@@ -40,30 +43,22 @@ struct DisplayData {
     uint32_t reviewMode;
     uint32_t dragging;
     int32_t lastPointerY;
-    char *lines[kRingSlots]; // malloc'd strings, or null
-    FontInfo *fontList;
+    Scrollback ring;
+    std::unique_ptr<FontInfo[]> fontList;
     FontInfo *currentFont;
     uint32_t fontCount;
     FontRequest fontRequest;
     TextBundle textBundle;
     Rect clientRect;
     uint32_t visibleRows;
-    uint32_t lineCount;
-    uint32_t newest;
     uint32_t bottom;
     uint32_t reviewOffset;
     uint32_t markShown;
     uint32_t markFirst;
     uint32_t markLast;
     uint32_t markAnchor;
-    char *searchText;
-    char *clipBlock;
-
-    // Kept by the ring so that continuing a long newest line costs only the new piece:
-    // strlen, allocated bytes and line feeds of lines[newest].
-    size_t newestLength;
-    size_t newestCapacity;
-    uint32_t newestLineFeeds;
+    OwnedText searchText;
+    OwnedText clipBlock;
 
     // Scrolling and painting after appends are coalesced to one per frame: rows the view
     // has moved up since the last flush, and whether the lowest row changed in place.

@@ -9,21 +9,22 @@
 #include "display/painting.h"
 #include "display/point_click.h"
 #include "display/review.h"
-#include "display/ring.h"
 #include "display/search.h"
+#include "display/view_text.h"
 #include "display/view_update.h"
 #include "platform/keys.h"
 #include "platform/paint.h"
 #include "resources/timer_ids.h"
 
 #include <cstdlib>
+#include <memory>
 
 DisplayData *DisplayDataOf(Window w) {
     return reinterpret_cast<DisplayData *>(GetWindowWord(w));
 }
 
 static MsgResult on_create(Window w) {
-    auto *d = new DisplayData{};
+    DisplayData *d = std::make_unique<DisplayData>().release(); // owned by the window word
     SetWindowWord(w, reinterpret_cast<uintptr_t>(d));
     d->owner = WindowOwner(w);
     d->parent = WindowParent(w);
@@ -32,7 +33,6 @@ static MsgResult on_create(Window w) {
     d->clientRect = WindowRect(w);
     // Every paint fills its update rectangle, so the window can be scrolled by a blit.
     SetOpaquePaint(w, true);
-    RingErase(d);
     RepaintAll(d);
     LoadFontList(d);
     d->textBundle = TextBundle{COLOR_BLACK, COLOR_WHITE, 1, 1};
@@ -40,20 +40,14 @@ static MsgResult on_create(Window w) {
     return 0;
 }
 
-// The display lives until shutdown; freeing its record when the window goes keeps leak
-// checkers quiet for windows that tests create and destroy.
+// The record, and with it the ring, goes with the window.
 static MsgResult on_destroy(Window w, DisplayData *d) {
     if (d->repaintTimerOn)
         StopTimer(w, TID_REPAINT);
     if (d->dragging)
         StopTimer(w, TID_AUTOSCROLL);
     SetWindowWord(w, 0);
-    for (char *line : d->lines)
-        std::free(line);
-    std::free(d->searchText);
-    std::free(d->clipBlock);
-    delete[] d->fontList;
-    delete d;
+    std::unique_ptr<DisplayData> gone(d);
     return 0;
 }
 
@@ -107,7 +101,7 @@ static MsgResult on_timer(DisplayData *d, MsgParam id) {
 static MsgResult on_append_text(DisplayData *d, char *text) {
     if (!text)
         return 1; // nothing handed over
-    AppendResult r = RingAppend(d, text);
+    AppendResult r = ViewAppend(d, text);
     if (d->reviewMode)
         return 1; // the view stays where the user put it
     if (r == AppendResult::NewLine)
@@ -117,7 +111,7 @@ static MsgResult on_append_text(DisplayData *d, char *text) {
     return 1;
 }
 
-static MsgResult on_append_batch(DisplayData *d, AppendBatch *batch) {
+static MsgResult on_append_batch(DisplayData *d, std::unique_ptr<AppendBatch> batch) {
     if (!batch)
         return 1;
     // Each piece passes to the ring, which owns it from then on.
@@ -125,7 +119,6 @@ static MsgResult on_append_batch(DisplayData *d, AppendBatch *batch) {
         on_append_text(d, piece);
         piece = nullptr;
     }
-    delete batch;
     return 1;
 }
 
@@ -145,7 +138,7 @@ static MsgResult on_unmark(DisplayData *d) {
 }
 
 static MsgResult on_erase_all(DisplayData *d) {
-    RingErase(d);
+    ViewErase(d);
     RepaintAll(d);
     return 1;
 }
@@ -191,7 +184,9 @@ MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_BUTTON2DOWN: return on_button2_down(d, mp1, mp2);
     case MSG_TIMER: return on_timer(d, mp1);
     case UM_APPENDTEXT: return on_append_text(d, reinterpret_cast<char *>(mp1));
-    case UM_APPENDBATCH: return on_append_batch(d, reinterpret_cast<AppendBatch *>(mp1));
+    case UM_APPENDBATCH:
+        return on_append_batch(d,
+                               std::unique_ptr<AppendBatch>(reinterpret_cast<AppendBatch *>(mp1)));
     case UM_SETFONTSIZE: return on_set_font_size(d, mp1);
     case UM_COPYMARKED: return on_copy_marked(d);
     case UM_UNMARK: return on_unmark(d);

@@ -35,8 +35,8 @@ const FontInfo *FindDisplayFont(const FontInfo *list, uint32_t count, const char
 
 void LoadFontList(DisplayData *d) {
     uint32_t count = QueryPublicFonts(nullptr, 0);
-    d->fontList = count ? new FontInfo[count] : nullptr;
-    d->fontCount = count ? QueryPublicFonts(d->fontList, count) : 0;
+    d->fontList = count ? std::make_unique<FontInfo[]>(count) : nullptr;
+    d->fontCount = count ? QueryPublicFonts(d->fontList.get(), count) : 0;
     if (d->fontCount > count)
         d->fontCount = count; // the list cannot have grown in between, but never read past
 }
@@ -45,7 +45,8 @@ bool SetDisplayFont(DisplayData *d, int32_t points) {
     char consoleFace[256] = {};
     ConsoleFontFace(consoleFace, sizeof consoleFace);
     bool fellBack = false;
-    const FontInfo *f = FindDisplayFont(d->fontList, d->fontCount, consoleFace, points, &fellBack);
+    const FontInfo *f =
+        FindDisplayFont(d->fontList.get(), d->fontCount, consoleFace, points, &fellBack);
     if (!f || fellBack)
         SoundAlarm(Alarm::Error);
     if (!f)

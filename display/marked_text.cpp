@@ -9,10 +9,10 @@ size_t MarkedSize(const DisplayData *d) {
     if (!d->markShown)
         return 0;
     size_t size = 2;
-    uint32_t count = MarkedSlots(d);
-    for (uint32_t i = 0; i < count; ++i)
-        if (const char *line = d->lines[(d->markFirst + i) % kRingSlots])
-            size += std::strlen(line) + 2;
+    ForEachMarkedLine(d, [&](const char *line) {
+        size += std::strlen(line) + 2;
+        return true;
+    });
     return size;
 }
 
@@ -24,16 +24,13 @@ size_t GetMarked(const DisplayData *d, size_t size, char *buf) {
     if (size)
         std::memset(buf, 0, size);
     size_t used = 0;
-    uint32_t count = MarkedSlots(d);
-    for (uint32_t i = 0; i < count; ++i) {
-        const char *line = d->lines[(d->markFirst + i) % kRingSlots];
-        if (!line)
-            continue;
+    ForEachMarkedLine(d, [&](const char *line) {
         size_t len = std::strlen(line);
         if (used + len + 1 + 1 > size)
-            break;
+            return false;
         std::memcpy(buf + used, line, len + 1);
         used += len + 1;
-    }
+        return true;
+    });
     return used + 1;
 }

@@ -3,7 +3,7 @@
 
 #include "display/display_messages.h"
 #include "display/review.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "display/view_update.h"
 #include "resources/timer_ids.h"
 

@@ -9,6 +9,16 @@
 bool SlotMarked(const DisplayData *d, uint32_t s);
 // Number of slots from markFirst forward to markLast, both included.
 uint32_t MarkedSlots(const DisplayData *d);
+// Calls visit(line) for each stored line of the mark, oldest first, while it returns true;
+// empty slots in the mark (rows above the oldest line) are skipped. Nothing without a mark.
+template <typename Visit> void ForEachMarkedLine(const DisplayData *d, Visit visit) {
+    if (!d->markShown)
+        return;
+    const uint32_t count = MarkedSlots(d);
+    for (uint32_t i = 0; i < count; ++i)
+        if (const char *line = d->ring.lines[(d->markFirst + i) % kRingSlots]; line && !visit(line))
+            return;
+}
 // The mark from markAnchor to s, oldest first.
 void ExtendMark(DisplayData *d, uint32_t s);
 // The slot shown on the row at window y.

@@ -2,7 +2,7 @@
 #include "display/painting.h"
 
 #include "display/marking.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "display/view_update.h"
 #include "platform/paint.h"
 
@@ -29,16 +29,16 @@ void PaintDisplay(const DisplayData *d, PaintContext *pc) {
     // Rows still to be scrolled in (appends since the last flush) are not on the screen yet:
     // the screen shows the view of the last flush, and a paint must match it, or the next
     // flush would scroll freshly drawn rows past their place.
-    int64_t n = int64_t(d->lineCount) - int64_t(d->reviewOffset) - int64_t(d->pendingRows);
+    int64_t n = int64_t(d->ring.lineCount) - int64_t(d->reviewOffset) - int64_t(d->pendingRows);
     if (n > int64_t(d->visibleRows))
         n = d->visibleRows;
     uint32_t s = SlotMinus(d->bottom, d->pendingRows);
-    while (d->lines[s] && n > 0) {
-        size_t len = ShownLength(d->lines[s]);
+    while (d->ring.lines[s] && n > 0) {
+        size_t len = ShownLength(d->ring.lines[s]);
         if (len > fits)
             len = fits;
         Color c = SlotMarked(d, s) ? COLOR_BLUE : d->textBundle.color;
-        pc->drawText(x, y, std::string_view(d->lines[s], len), c);
+        pc->drawText(x, y, std::string_view(d->ring.lines[s], len), c);
         y += h;
         s = SlotBefore(s);
         --n;

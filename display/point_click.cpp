@@ -46,7 +46,7 @@ void PointClick(DisplayData *d, int32_t x, int32_t y) {
     int32_t width = d->currentFont ? d->currentFont->avgCharWidth : 0;
     if (width <= 0 || x < 0)
         return;
-    const char *line = d->lines[SlotAtY(d, y)];
+    const char *line = d->ring.lines[SlotAtY(d, y)];
     if (!line)
         return;
     char word[kWorkBufferSize];

@@ -3,7 +3,7 @@
 
 #include "display/display_messages.h"
 #include "display/notify.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "display/view_update.h"
 #include "platform/keys.h"
 
@@ -15,7 +15,7 @@ bool SetReview(DisplayData *d, bool on) {
     }
     if (d->reviewMode && !on) {
         d->reviewMode = 0;
-        d->bottom = d->newest;
+        d->bottom = d->ring.newest;
         d->reviewOffset = 0;
         RepaintAll(d);
         NotifyOwner(d, DN_REVIEWCHANGED, 0);
@@ -26,7 +26,7 @@ bool SetReview(DisplayData *d, bool on) {
 
 // True while lines older than the top row exist to move back to.
 static bool more_above(const DisplayData *d) {
-    return uint64_t(d->lineCount) > uint64_t(d->visibleRows) + d->reviewOffset;
+    return uint64_t(d->ring.lineCount) > uint64_t(d->visibleRows) + d->reviewOffset;
 }
 
 void ReviewPageUp(DisplayData *d) {
@@ -34,7 +34,7 @@ void ReviewPageUp(DisplayData *d) {
         SetReview(d, true);
     if (!more_above(d))
         return;
-    uint32_t k = d->lineCount - d->reviewOffset - d->visibleRows;
+    uint32_t k = d->ring.lineCount - d->reviewOffset - d->visibleRows;
     if (k > d->visibleRows)
         k = d->visibleRows;
     d->bottom = SlotMinus(d->bottom, k);

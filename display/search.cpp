@@ -2,7 +2,7 @@
 #include "display/search.h"
 
 #include "display/review.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "display/view_update.h"
 
 #include <cctype>
@@ -33,27 +33,26 @@ bool SearchStart(DisplayData *d, char *text) {
         return false;
     for (char *p = text; *p; ++p)
         *p = upper(*p);
-    std::free(d->searchText);
     size_t n = std::strlen(text);
-    d->searchText = static_cast<char *>(std::malloc(n + 1));
+    d->searchText.reset(static_cast<char *>(std::malloc(n + 1)));
     if (!d->searchText)
         return false;
-    std::memcpy(d->searchText, text, n + 1);
+    std::memcpy(d->searchText.get(), text, n + 1);
     return SearchNext(d);
 }
 
 bool SearchNext(DisplayData *d) {
     if (!d->searchText)
         return false;
-    int64_t n = int64_t(d->lineCount) - int64_t(d->reviewOffset) - 1;
+    int64_t n = int64_t(d->ring.lineCount) - int64_t(d->reviewOffset) - 1;
     uint32_t s = d->bottom, steps = 0;
     while (n > 0) {
         s = SlotBefore(s);
         ++steps;
         --n;
-        if (!d->lines[s])
+        if (!d->ring.lines[s])
             return false; // lines arrived in review mode: nothing lies above here
-        if (contains_upper(d->lines[s], d->searchText)) {
+        if (contains_upper(d->ring.lines[s], d->searchText.get())) {
             d->bottom = s;
             d->reviewOffset += steps;
             SetReview(d, true);

@@ -66,7 +66,7 @@ static void wait_for_display() {
 
 static void route_to_display(const char *chunk, size_t n) {
     wait_for_display();
-    auto *batch = new AppendBatch;
+    auto batch = std::make_unique<AppendBatch>();
     size_t start = 0;
     while (start < n) {
         const char *lf = static_cast<const char *>(std::memchr(chunk + start, '\n', n - start));
@@ -75,15 +75,14 @@ static void route_to_display(const char *chunk, size_t n) {
         batch->pieces.push_back(heap_copy(chunk + start, end - start));
         start = end;
     }
-    if (batch->pieces.empty()) {
-        delete batch;
+    if (batch->pieces.empty())
         return;
-    }
     batch->credit = &g_displayCredit;
     batch->bytes = n;
     g_displayCredit.bytesInFlight.fetch_add(n);
-    if (!PostMsg(g_app.display, UM_APPENDBATCH, MsgParam(batch), 0))
-        delete batch;
+    // The display owns a batch once the post is queued; a failed post leaves it here.
+    if (PostMsg(g_app.display, UM_APPENDBATCH, MsgParam(batch.get()), 0))
+        batch.release();
 }
 
 static void route_to_macro(Accumulator &acc, char *chunk, size_t n) {

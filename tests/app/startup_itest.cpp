@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 std::vector<std::string> RingLines(const DisplayData *d) {
     std::vector<std::string> out;
-    for (uint32_t i = 0; i < d->lineCount; ++i) {
-        uint32_t slot = (d->newest + 10240 - d->lineCount + 1 + i) % 10240;
-        out.push_back(d->lines[slot] ? d->lines[slot] : "<none>");
+    for (uint32_t i = 0; i < d->ring.lineCount; ++i) {
+        uint32_t slot = (d->ring.newest + 10240 - d->ring.lineCount + 1 + i) % 10240;
+        out.push_back(d->ring.lines[slot] ? d->ring.lines[slot] : "<none>");
     }
     return out;
 }
@@ -84,7 +84,7 @@ TEST(Program, ComesUpRoutesByTargetSavesAndClosesInOrder) {
 
     auto *d = reinterpret_cast<DisplayData *>(GetWindowWord(g_app.display));
     ASSERT_NE(d, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d->lineCount >= 2; }, 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d->ring.lineCount >= 2; }, 5000));
     EXPECT_EQ(RingLines(d), (std::vector<std::string>{"hello\n", "world\n"}));
     EXPECT_EQ(d->fontSize, 9) << "the engine set the saved display font size";
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "display/display_data.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "display/view_update.h"
 
 #include <cstdlib>
@@ -19,16 +19,7 @@ inline char *HeapText(const std::string &s) {
     return p;
 }
 
-struct DataDeleter {
-    void operator()(DisplayData *d) const {
-        for (char *line : d->lines)
-            std::free(line);
-        std::free(d->searchText);
-        std::free(d->clipBlock);
-        delete d;
-    }
-};
-using DataPtr = std::unique_ptr<DisplayData, DataDeleter>;
+using DataPtr = std::unique_ptr<DisplayData>;
 
 // A fixed bitmap font 10 pixels a row, descent 2, 6 pixels a character.
 inline FontInfo &TestFont() {
@@ -48,8 +39,7 @@ inline FontInfo &TestFont() {
 
 // A fresh display (one empty line) `rows` rows high with the test font.
 inline DataPtr MakeDisplay(uint32_t rows = 30, int32_t width = 600) {
-    DataPtr d(new DisplayData{});
-    RingErase(d.get());
+    DataPtr d = std::make_unique<DisplayData>();
     d->currentFont = &TestFont();
     d->fontRequest.match = TestFont().match;
     d->textBundle = TextBundle{COLOR_BLACK, COLOR_WHITE, 1, 1};
@@ -59,7 +49,7 @@ inline DataPtr MakeDisplay(uint32_t rows = 30, int32_t width = 600) {
 }
 
 inline void Append(DisplayData *d, const std::string &text) {
-    RingAppend(d, HeapText(text));
+    ViewAppend(d, HeapText(text));
 }
 
 // Appends lines "prefix0\n" .. "prefix<n-1>\n" as complete lines after the first empty one
@@ -70,14 +60,14 @@ inline void AppendLines(DisplayData *d, int n, const std::string &prefix = "line
 }
 
 inline std::string Slot(const DisplayData *d, uint32_t s) {
-    return d->lines[s] ? std::string(d->lines[s]) : std::string("<none>");
+    return d->ring.lines[s] ? std::string(d->ring.lines[s]) : std::string("<none>");
 }
 
 // The lines in ring order, oldest first.
 inline std::vector<std::string> RingLines(const DisplayData *d) {
     std::vector<std::string> out;
-    uint32_t s = SlotMinus(d->newest, d->lineCount - 1);
-    for (uint32_t i = 0; i < d->lineCount; ++i, s = SlotAfter(s))
+    uint32_t s = SlotMinus(d->ring.newest, d->ring.lineCount - 1);
+    for (uint32_t i = 0; i < d->ring.lineCount; ++i, s = SlotAfter(s))
         out.push_back(Slot(d, s));
     return out;
 }

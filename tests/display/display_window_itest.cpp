@@ -122,8 +122,8 @@ class DisplayWindow : public ::testing::Test {
 };
 
 TEST_F(DisplayWindow, CreationStartsWithOneEmptyLineAndTheEightPointFont) {
-    EXPECT_EQ(d_->lineCount, 1u);
-    EXPECT_STREQ(d_->lines[0], "");
+    EXPECT_EQ(d_->ring.lineCount, 1u);
+    EXPECT_STREQ(d_->ring.lines[0], "");
     EXPECT_EQ(d_->owner, g_client);
     EXPECT_EQ(d_->parent, g_client);
     EXPECT_EQ(d_->windowId, ID_DISPLAY);
@@ -143,10 +143,10 @@ TEST_F(DisplayWindow, AppendedPiecesFormLines) {
     append("abc");
     append("def\n");
     append("x\n");
-    EXPECT_EQ(d_->lineCount, 2u);
+    EXPECT_EQ(d_->ring.lineCount, 2u);
     EXPECT_EQ(RingLines(d_), (std::vector<std::string>{"abcdef\n", "x\n"}));
     EXPECT_EQ(SendMsg(w_, UM_APPENDTEXT, 0), 1u) << "no text is no change";
-    EXPECT_EQ(d_->lineCount, 2u);
+    EXPECT_EQ(d_->ring.lineCount, 2u);
 }
 
 TEST_F(DisplayWindow, PostedTextAndBatchesArriveInOrder) {
@@ -172,7 +172,7 @@ TEST_F(DisplayWindow, AFloodIsStoredAtOnceAndPaintedOncePerFrame) {
         PostMsg(w_, UM_APPENDBATCH, MsgParam(batch));
     }
     drain();
-    ASSERT_EQ(d_->lineCount, kRingSlots);
+    ASSERT_EQ(d_->ring.lineCount, kRingSlots);
     std::vector<std::string> held = RingLines(d_);
     for (uint32_t i = 0; i < kRingSlots; ++i)
         ASSERT_EQ(held[i], "flood " + std::to_string(total - kRingSlots + i) + "\n") << i;
@@ -180,7 +180,7 @@ TEST_F(DisplayWindow, AFloodIsStoredAtOnceAndPaintedOncePerFrame) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
     EXPECT_EQ(d_->pendingRows, 0u);
     EXPECT_EQ(d_->pendingLowestRow, 0u);
-    EXPECT_EQ(d_->bottom, d_->newest);
+    EXPECT_EQ(d_->bottom, d_->ring.newest);
 }
 
 TEST_F(DisplayWindow, ReviewModeFreezesTheViewAndNotifies) {
@@ -198,7 +198,7 @@ TEST_F(DisplayWindow, ReviewModeFreezesTheViewAndNotifies) {
     EXPECT_EQ(d_->repaintTimerOn, 0u);
     EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 0), 1u);
     EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 0), 0u);
-    EXPECT_EQ(d_->bottom, d_->newest);
+    EXPECT_EQ(d_->bottom, d_->ring.newest);
     EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}, {DN_REVIEWCHANGED, 0}}));
 }
 
@@ -218,7 +218,7 @@ TEST_F(DisplayWindow, ReviewKeys) {
     EXPECT_EQ(d_->reviewOffset, 30u);
     key(VK_ESC);
     EXPECT_EQ(d_->reviewMode, 0u);
-    EXPECT_EQ(d_->bottom, d_->newest);
+    EXPECT_EQ(d_->bottom, d_->ring.newest);
     key(VK_PAGEUP);
     for (int i = 0; i < 30; ++i)
         key(VK_DOWN);
@@ -272,7 +272,7 @@ TEST_F(DisplayWindow, EraseInReviewModeKeepsReviewMode) {
     mark_rows(1, 3);
     ASSERT_EQ(d_->markShown, 1u);
     EXPECT_EQ(SendMsg(w_, UM_ERASEALL), 1u);
-    EXPECT_EQ(d_->lineCount, 1u);
+    EXPECT_EQ(d_->ring.lineCount, 1u);
     EXPECT_EQ(d_->reviewMode, 1u);
     EXPECT_EQ(d_->reviewOffset, 0u);
     EXPECT_EQ(d_->markShown, 0u);
@@ -317,7 +317,7 @@ TEST_F(DisplayWindow, MarkingPressDragRelease) {
 
 TEST_F(DisplayWindow, MarkAcrossTheWrapIsCopiedInOrder) {
     lines(kRingSlots + 3); // newest in slot 2: rows 0..3 show slots 2, 1, 0, 10239
-    ASSERT_EQ(d_->newest, 2u);
+    ASSERT_EQ(d_->ring.newest, 2u);
     mark_rows(3, 0);
     EXPECT_EQ(d_->markFirst, kRingSlots - 1);
     EXPECT_EQ(d_->markLast, 2u);
@@ -339,8 +339,8 @@ TEST_F(DisplayWindow, CopyTrimsEndsWithCrLfAndAZero) {
     const std::string expect = "first\r\n\tsecond\r\n";
     EXPECT_EQ(ClipboardText(), expect);
     ASSERT_NE(d_->clipBlock, nullptr);
-    EXPECT_EQ(std::string(d_->clipBlock), expect);
-    EXPECT_EQ(d_->clipBlock[expect.size()], '\0');
+    EXPECT_EQ(std::string(d_->clipBlock.get()), expect);
+    EXPECT_EQ(d_->clipBlock.get()[expect.size()], '\0');
 }
 
 TEST_F(DisplayWindow, CopyStopsBefore65000Bytes) {
@@ -361,7 +361,7 @@ TEST_F(DisplayWindow, CopySkipsTheBlankRowsAboveTheOldestLine) {
     append("one\n");
     append("two\n");
     mark_rows(20, 0);
-    EXPECT_EQ(d_->markFirst, SlotMinus(d_->newest, 20));
+    EXPECT_EQ(d_->markFirst, SlotMinus(d_->ring.newest, 20));
     ASSERT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
     EXPECT_EQ(ClipboardText(), "one\r\ntwo\r\n");
     EXPECT_EQ(SendMsg(w_, UM_MARKEDSIZE), 2u + 6 + 6);
@@ -439,7 +439,7 @@ TEST_F(DisplayWindow, AutoScrollBelowTheWindowAtOffsetZero) {
         EXPECT_EQ(g_notes[i], Note(DN_REVIEWCHANGED, i % 2 ? 0 : 1)) << i;
     release(-5);
     EXPECT_EQ(d_->reviewMode, 0u);
-    EXPECT_EQ(d_->bottom, d_->newest);
+    EXPECT_EQ(d_->bottom, d_->ring.newest);
     EXPECT_EQ(d_->markFirst, 99u);
     EXPECT_EQ(d_->markLast, 99u);
 }
@@ -450,14 +450,14 @@ TEST_F(DisplayWindow, AutoScrollAboveTheWindowMovesBackOneLineATick) {
     int32_t above = d_->clientRect.top + 3;
     move(above);
     EXPECT_EQ(d_->reviewOffset, 1u);
-    EXPECT_EQ(d_->markFirst, SlotMinus(d_->newest, 30));
+    EXPECT_EQ(d_->markFirst, SlotMinus(d_->ring.newest, 30));
     SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
     drain();
     EXPECT_GE(d_->reviewOffset, 2u);
     release(above);
     uint32_t offset = d_->reviewOffset;
-    EXPECT_EQ(d_->markLast, SlotMinus(d_->newest, 29));
-    EXPECT_EQ(d_->markFirst, SlotMinus(d_->newest, offset + 29));
+    EXPECT_EQ(d_->markLast, SlotMinus(d_->ring.newest, 29));
+    EXPECT_EQ(d_->markFirst, SlotMinus(d_->ring.newest, offset + 29));
     SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
     drain();
     EXPECT_EQ(d_->reviewOffset, offset) << "after the release a tick moves nothing";
@@ -477,8 +477,8 @@ TEST_F(DisplayWindow, RandomBytesAndAMegabyteLine) {
         append(piece);
     append("\n");
     append("after\n");
-    EXPECT_EQ(std::string(d_->lines[d_->newest]), "after\n");
-    EXPECT_EQ(std::strlen(d_->lines[SlotBefore(d_->newest)]), kLineBytes - 1);
+    EXPECT_EQ(std::string(d_->ring.lines[d_->ring.newest]), "after\n");
+    EXPECT_EQ(std::strlen(d_->ring.lines[SlotBefore(d_->ring.newest)]), kLineBytes - 1);
     mark_rows(1, 0);
     EXPECT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
     EXPECT_EQ(ClipboardText(), "") << "the long line does not fit, so it and all after it go";

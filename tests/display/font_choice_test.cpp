@@ -95,14 +95,13 @@ class SetFont : public ::testing::Test {
         SetDesktopRecorder(r);
     }
     void TearDown() override { SetDesktopRecorder(DesktopRecorder{}); }
-    void use(std::vector<FontInfo> list) {
-        list_ = std::move(list);
-        d_->fontList = list_.data();
-        d_->fontCount = uint32_t(list_.size());
+    void use(const std::vector<FontInfo> &list) {
+        d_->fontList = std::make_unique<FontInfo[]>(list.size());
+        std::copy(list.begin(), list.end(), d_->fontList.get());
+        d_->fontCount = uint32_t(list.size());
     }
     DataPtr d_ = MakeDisplay(30);
     std::string console_;
-    std::vector<FontInfo> list_;
     std::vector<Alarm> alarms_;
 };
 
@@ -110,7 +109,7 @@ TEST_F(SetFont, ConsoleFaceAtTheSizeIsChosenWithoutAlarm) {
     d_->clientRect = Rect{0, 0, 400, 125};
     use({Font("Other", 80, true, false, 1, 10), Font(console_.c_str(), 80, true, false, 2, 20)});
     EXPECT_TRUE(SetDisplayFont(d_.get(), 8));
-    EXPECT_EQ(d_->currentFont, &list_[1]);
+    EXPECT_EQ(d_->currentFont, &d_->fontList[1]);
     EXPECT_EQ(d_->fontSize, 8);
     EXPECT_EQ(d_->fontRequest.match, 2u);
     EXPECT_STREQ(d_->fontRequest.faceName, std::string(console_).substr(0, 31).c_str());

@@ -37,7 +37,7 @@ TEST(Marking, ExtendFromTheAnchor) {
 TEST(Marking, AgeDecidesAcrossTheWrap) {
     DataPtr d = MakeDisplay(30);
     AppendLines(d.get(), kRingSlots + 3); // newest in slot 2
-    ASSERT_EQ(d->newest, 2u);
+    ASSERT_EQ(d->ring.newest, 2u);
     d->markAnchor = kRingSlots - 1;
     ExtendMark(d.get(), 2);
     EXPECT_EQ(d->markFirst, kRingSlots - 1) << "slot 10239 is older than slot 2 here";

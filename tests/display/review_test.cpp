@@ -74,7 +74,7 @@ TEST(Review, PagingArithmetic) {
             ReviewKey(d.get(), c.steps[i].key);
             EXPECT_EQ(d->reviewOffset, c.steps[i].offset);
             EXPECT_EQ(d->reviewMode, c.steps[i].review ? 1u : 0u);
-            EXPECT_EQ(d->bottom, SlotMinus(d->newest, d->reviewOffset));
+            EXPECT_EQ(d->bottom, SlotMinus(d->ring.newest, d->reviewOffset));
         }
     }
 }
@@ -84,10 +84,10 @@ TEST(Review, PgDnFromAnOffsetOfTen) {
     AppendLines(d.get(), 100);
     SetReview(d.get(), true);
     d->reviewOffset = 10;
-    d->bottom = SlotMinus(d->newest, 10);
+    d->bottom = SlotMinus(d->ring.newest, 10);
     ReviewPageDown(d.get());
     EXPECT_EQ(d->reviewOffset, 0u);
-    EXPECT_EQ(d->bottom, d->newest);
+    EXPECT_EQ(d->bottom, d->ring.newest);
     EXPECT_EQ(d->reviewMode, 0u);
 }
 
@@ -97,7 +97,7 @@ TEST(Review, DownAtOffsetZeroLeavesReviewMode) {
     ASSERT_TRUE(SetReview(d.get(), true));
     ReviewLineDown(d.get());
     EXPECT_EQ(d->reviewMode, 0u);
-    EXPECT_EQ(d->bottom, d->newest);
+    EXPECT_EQ(d->bottom, d->ring.newest);
 }
 
 TEST(Review, SetReviewChangesStateOnlyOnce) {
@@ -109,16 +109,16 @@ TEST(Review, SetReviewChangesStateOnlyOnce) {
     ReviewPageUp(d.get());
     AppendLines(d.get(), 5, "new");
     EXPECT_EQ(d->reviewOffset, 30u);
-    EXPECT_NE(d->bottom, d->newest);
+    EXPECT_NE(d->bottom, d->ring.newest);
     EXPECT_TRUE(SetReview(d.get(), false));
-    EXPECT_EQ(d->bottom, d->newest) << "leaving jumps to the newest line";
+    EXPECT_EQ(d->bottom, d->ring.newest) << "leaving jumps to the newest line";
     EXPECT_EQ(d->reviewOffset, 0u);
 }
 
 TEST(Review, PagingAcrossTheWrap) {
     DataPtr d = MakeDisplay(30);
     AppendLines(d.get(), kRingSlots + 10); // newest in slot 9
-    ASSERT_EQ(d->newest, 9u);
+    ASSERT_EQ(d->ring.newest, 9u);
     ReviewPageUp(d.get());
     EXPECT_EQ(d->bottom, kRingSlots - 21);
     ReviewPageDown(d.get());

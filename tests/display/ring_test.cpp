@@ -1,7 +1,7 @@
 // The scrollback ring: appending, joining, the backspace filter, wrap-around and erase.
 #include "display_fixture.h"
 
-#include "display/ring.h"
+#include "display/view_text.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,34 +14,34 @@ namespace {
 
 TEST(Ring, NewDisplayHoldsOneEmptyLine) {
     DataPtr d = MakeDisplay();
-    EXPECT_EQ(d->lineCount, 1u);
-    EXPECT_EQ(d->newest, 0u);
+    EXPECT_EQ(d->ring.lineCount, 1u);
+    EXPECT_EQ(d->ring.newest, 0u);
     EXPECT_EQ(d->bottom, 0u);
     EXPECT_EQ(Slot(d.get(), 0), "");
-    EXPECT_EQ(d->lines[1], nullptr);
-    EXPECT_EQ(d->lines[kRingSlots - 1], nullptr);
+    EXPECT_EQ(d->ring.lines[1], nullptr);
+    EXPECT_EQ(d->ring.lines[kRingSlots - 1], nullptr);
 }
 
 TEST(Ring, PiecesJoinUntilALineFeed) {
     DataPtr d = MakeDisplay();
     Append(d.get(), "abc");
-    EXPECT_EQ(d->lineCount, 1u) << "the first text joins the empty line";
+    EXPECT_EQ(d->ring.lineCount, 1u) << "the first text joins the empty line";
     Append(d.get(), "def\n");
     Append(d.get(), "x\n");
-    EXPECT_EQ(d->lineCount, 2u);
+    EXPECT_EQ(d->ring.lineCount, 2u);
     EXPECT_EQ(Slot(d.get(), 0), "abcdef\n");
     EXPECT_EQ(Slot(d.get(), 1), "x\n");
-    EXPECT_EQ(d->newest, 1u);
+    EXPECT_EQ(d->ring.newest, 1u);
     EXPECT_EQ(d->bottom, 1u);
-    EXPECT_EQ(ShownLength(d->lines[0]), 6u);
+    EXPECT_EQ(ShownLength(d->ring.lines[0]), 6u);
 }
 
 TEST(Ring, AppendReportsWhatTheViewMustShow) {
     DataPtr d = MakeDisplay();
-    EXPECT_EQ(RingAppend(d.get(), HeapText("ab")), AppendResult::NewestChanged);
-    EXPECT_EQ(RingAppend(d.get(), HeapText("c\n")), AppendResult::NewestChanged);
-    EXPECT_EQ(RingAppend(d.get(), HeapText("d")), AppendResult::NewLine);
-    EXPECT_EQ(RingAppend(d.get(), HeapText("\n")), AppendResult::NewestChanged);
+    EXPECT_EQ(ViewAppend(d.get(), HeapText("ab")), AppendResult::NewestChanged);
+    EXPECT_EQ(ViewAppend(d.get(), HeapText("c\n")), AppendResult::NewestChanged);
+    EXPECT_EQ(ViewAppend(d.get(), HeapText("d")), AppendResult::NewLine);
+    EXPECT_EQ(ViewAppend(d.get(), HeapText("\n")), AppendResult::NewestChanged);
 }
 
 struct FilterCase {
@@ -91,13 +91,13 @@ TEST(Ring, BackspacesInJoinedAndNewLines) {
 TEST(Ring, FullRingDropsTheOldestLineAndWraps) {
     DataPtr d = MakeDisplay();
     AppendLines(d.get(), kRingSlots);
-    ASSERT_EQ(d->lineCount, kRingSlots);
-    ASSERT_EQ(d->newest, kRingSlots - 1);
+    ASSERT_EQ(d->ring.lineCount, kRingSlots);
+    ASSERT_EQ(d->ring.newest, kRingSlots - 1);
     EXPECT_EQ(Slot(d.get(), 0), "line0\n");
 
     Append(d.get(), "wrapped\n");
-    EXPECT_EQ(d->lineCount, kRingSlots);
-    EXPECT_EQ(d->newest, 0u);
+    EXPECT_EQ(d->ring.lineCount, kRingSlots);
+    EXPECT_EQ(d->ring.newest, 0u);
     EXPECT_EQ(d->bottom, 0u);
     EXPECT_EQ(Slot(d.get(), 0), "wrapped\n") << "the oldest line's slot is reused";
     EXPECT_EQ(Slot(d.get(), 1), "line1\n") << "now the oldest";
@@ -117,8 +117,8 @@ TEST(Ring, ReviewModeFreezesTheView) {
     Append(d.get(), " rest");
     EXPECT_EQ(d->bottom, 40u);
     EXPECT_EQ(d->reviewOffset, 9u);
-    EXPECT_EQ(d->lineCount, 56u);
-    EXPECT_EQ(Slot(d.get(), d->newest), "partial rest");
+    EXPECT_EQ(d->ring.lineCount, 56u);
+    EXPECT_EQ(Slot(d.get(), d->ring.newest), "partial rest");
 }
 
 TEST(Ring, EraseEmptiesTheRingAndLeavesReviewModeAlone) {
@@ -126,14 +126,14 @@ TEST(Ring, EraseEmptiesTheRingAndLeavesReviewModeAlone) {
     AppendLines(d.get(), 300);
     d->reviewMode = 1;
     d->reviewOffset = 20;
-    d->bottom = SlotMinus(d->newest, 20);
+    d->bottom = SlotMinus(d->ring.newest, 20);
     d->markShown = 1;
     d->markFirst = 3;
     d->markLast = 9;
     d->markAnchor = 9;
-    RingErase(d.get());
-    EXPECT_EQ(d->lineCount, 1u);
-    EXPECT_EQ(d->newest, 0u);
+    ViewErase(d.get());
+    EXPECT_EQ(d->ring.lineCount, 1u);
+    EXPECT_EQ(d->ring.newest, 0u);
     EXPECT_EQ(d->bottom, 0u);
     EXPECT_EQ(d->reviewOffset, 0u);
     EXPECT_EQ(d->reviewMode, 1u);
@@ -141,7 +141,7 @@ TEST(Ring, EraseEmptiesTheRingAndLeavesReviewModeAlone) {
     EXPECT_EQ(d->markFirst + d->markLast + d->markAnchor, 0u);
     EXPECT_EQ(Slot(d.get(), 0), "");
     for (uint32_t s = 1; s < kRingSlots; ++s)
-        ASSERT_EQ(d->lines[s], nullptr) << s;
+        ASSERT_EQ(d->ring.lines[s], nullptr) << s;
     Append(d.get(), "after\n");
     EXPECT_EQ(RingLines(d.get()), std::vector<std::string>{"after\n"});
 }
@@ -150,7 +150,7 @@ TEST(Ring, FloodKeepsTheLast10240LinesInOrder) {
     DataPtr d = MakeDisplay();
     const int total = 100000;
     AppendLines(d.get(), total);
-    ASSERT_EQ(d->lineCount, kRingSlots);
+    ASSERT_EQ(d->ring.lineCount, kRingSlots);
     std::vector<std::string> lines = RingLines(d.get());
     for (uint32_t i = 0; i < kRingSlots; ++i)
         ASSERT_EQ(lines[i], "line" + std::to_string(total - kRingSlots + i) + "\n") << i;
@@ -172,11 +172,11 @@ TEST(Ring, LongLinesAreCutButStillEnd) {
         std::string piece(c.pieceSize, 'a');
         for (size_t sent = 0; sent < total; sent += c.pieceSize)
             Append(d.get(), piece);
-        ASSERT_EQ(std::strlen(d->lines[0]), cut);
+        ASSERT_EQ(std::strlen(d->ring.lines[0]), cut);
         Append(d.get(), "\b\bzz\n");
         Append(d.get(), "next\n");
-        ASSERT_EQ(d->lineCount, 2u);
-        std::string first(d->lines[0]);
+        ASSERT_EQ(d->ring.lineCount, 2u);
+        std::string first(d->ring.lines[0]);
         EXPECT_EQ(first.size(), cut + 1);
         EXPECT_EQ(first.substr(cut - 3), "azz\n");
         EXPECT_EQ(Slot(d.get(), 1), "next\n");
@@ -187,9 +187,9 @@ TEST(Ring, OneHugeCompleteTextIsCutToo) {
     DataPtr d = MakeDisplay();
     Append(d.get(), "first\n");
     Append(d.get(), std::string(1 << 20, 'b') + "\n");
-    ASSERT_EQ(d->lineCount, 2u);
-    EXPECT_EQ(std::strlen(d->lines[1]), kLineBytes - 1);
-    EXPECT_EQ(d->lines[1][kLineBytes - 2], '\n');
+    ASSERT_EQ(d->ring.lineCount, 2u);
+    EXPECT_EQ(std::strlen(d->ring.lines[1]), kLineBytes - 1);
+    EXPECT_EQ(d->ring.lines[1][kLineBytes - 2], '\n');
     Append(d.get(), "third\n");
     EXPECT_EQ(Slot(d.get(), 2), "third\n");
 }
@@ -210,21 +210,21 @@ TEST(Ring, RandomBytesKeepTheRingConsistent) {
         }
         Append(d.get(), text);
     }
-    ASSERT_LE(d->lineCount, kRingSlots);
-    ASSERT_GE(d->lineCount, 1u);
-    uint32_t s = d->newest;
-    for (uint32_t i = 0; i < d->lineCount; ++i, s = SlotBefore(s)) {
-        ASSERT_NE(d->lines[s], nullptr) << i;
-        size_t len = std::strlen(d->lines[s]);
+    ASSERT_LE(d->ring.lineCount, kRingSlots);
+    ASSERT_GE(d->ring.lineCount, 1u);
+    uint32_t s = d->ring.newest;
+    for (uint32_t i = 0; i < d->ring.lineCount; ++i, s = SlotBefore(s)) {
+        ASSERT_NE(d->ring.lines[s], nullptr) << i;
+        size_t len = std::strlen(d->ring.lines[s]);
         ASSERT_LT(len, kLineBytes);
-        ASSERT_EQ(std::strchr(d->lines[s], '\b'), nullptr);
+        ASSERT_EQ(std::strchr(d->ring.lines[s], '\b'), nullptr);
         if (i > 0) {
-            ASSERT_NE(std::strchr(d->lines[s], '\n'), nullptr) << "only the newest is open";
+            ASSERT_NE(std::strchr(d->ring.lines[s], '\n'), nullptr) << "only the newest is open";
         }
     }
-    EXPECT_EQ(d->newestLength, std::strlen(d->lines[d->newest]));
-    if (d->lineCount < kRingSlots) {
-        EXPECT_EQ(d->lines[s], nullptr);
+    EXPECT_EQ(d->ring.newestLength, std::strlen(d->ring.lines[d->ring.newest]));
+    if (d->ring.lineCount < kRingSlots) {
+        EXPECT_EQ(d->ring.lines[s], nullptr);
     }
 }
 

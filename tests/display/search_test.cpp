@@ -55,10 +55,10 @@ TEST(Search, NotFoundChangesNothing) {
     DataPtr d = Numbered();
     char pattern[] = "absent";
     EXPECT_FALSE(SearchStart(d.get(), pattern));
-    EXPECT_EQ(d->bottom, d->newest);
+    EXPECT_EQ(d->bottom, d->ring.newest);
     EXPECT_EQ(d->reviewOffset, 0u);
     EXPECT_EQ(d->reviewMode, 0u);
-    EXPECT_STREQ(d->searchText, "ABSENT") << "kept for the next search";
+    EXPECT_STREQ(d->searchText.get(), "ABSENT") << "kept for the next search";
 }
 
 // Lines that arrive in review mode are not counted by reviewOffset; the search then runs
@@ -82,7 +82,7 @@ TEST(Search, FullRingStopsAtTheOldestLine) {
     char oldest[] = "line5\n";
     EXPECT_TRUE(SearchStart(d.get(), oldest));
     EXPECT_EQ(d->reviewOffset, kRingSlots - 1);
-    EXPECT_EQ(d->bottom, SlotAfter(d->newest));
+    EXPECT_EQ(d->bottom, SlotAfter(d->ring.newest));
 }
 
 TEST(Search, MatchesAnywhereInTheStoredText) {

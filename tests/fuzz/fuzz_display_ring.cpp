@@ -13,8 +13,8 @@
 #include "display/marking.h"
 #include "display/point_click.h"
 #include "display/review.h"
-#include "display/ring.h"
 #include "display/search.h"
+#include "display/view_text.h"
 #include "display/view_update.h"
 #include "link/receive_thread.h"
 #include "platform/keys.h"
@@ -60,18 +60,6 @@ Window OwnerWindow() {
     }();
     return *owner;
 }
-
-// Only filled slots are freed: under ASan every free, of a null pointer too, records a stack.
-struct DataDeleter {
-    void operator()(DisplayData *d) const {
-        for (char *line : d->lines)
-            if (line)
-                std::free(line);
-        std::free(d->searchText);
-        std::free(d->clipBlock);
-        delete d;
-    }
-};
 
 char *HeapText(std::string_view s) {
     char *p = static_cast<char *>(std::malloc(s.size() + 1));
@@ -135,18 +123,13 @@ FUZZ_UNTRACED std::optional<std::string> ReferenceWord(std::string_view text, si
 
 class Session {
   public:
-    Session(FuzzInput &in) : d_(new DisplayData{}) {
+    Session(FuzzInput &in) : d_(std::make_unique<DisplayData>()) {
         font_.fixedPitch = true;
         font_.maxBaselineExt = 1 + in.byte() % 24;
         font_.lowerDescent = 1;
         font_.avgCharWidth = 1 + in.byte() % 12;
         const uint8_t rows = in.byte();
         const uint8_t flags = in.byte();
-        // The state an erase leaves, set directly: RingErase frees all 10240 slots, and under
-        // ASan that costs more than most inputs. The erase operation runs the real one.
-        d_->lines[0] = static_cast<char *>(std::calloc(1, 1));
-        d_->newestCapacity = 1;
-        d_->lineCount = 1;
         d_->owner = OwnerWindow();
         d_->windowId = kWindowId;
         d_->currentFont = &font_;
@@ -270,7 +253,7 @@ class Session {
             view_.bottom = view_.newest;
             view_.reviewOffset = 0;
         }
-        const AppendResult r = RingAppend(d_.get(), HeapText(text));
+        const AppendResult r = ViewAppend(d_.get(), HeapText(text));
         FUZZ_CHECK((r == AppendResult::NewLine) == startsLine,
                    "append of \"" + Shown(text) + "\" reported the wrong kind of change");
         if (!d_->reviewMode) {
@@ -299,7 +282,7 @@ class Session {
     }
 
     void erase() {
-        RingErase(d_.get());
+        ViewErase(d_.get());
         model_.erase();
         view_.newest = view_.bottom = view_.reviewOffset = 0;
         CheckRing(d_.get(), model_, false);
@@ -308,7 +291,7 @@ class Session {
     }
 
     void review(uint8_t which, std::vector<Note> *expected) {
-        const uint64_t lineCount = d_->lineCount, rows = d_->visibleRows;
+        const uint64_t lineCount = d_->ring.lineCount, rows = d_->visibleRows;
         switch (which % 7) {
         case 0:
             leave_review(expected);
@@ -353,7 +336,7 @@ class Session {
     }
     void line_up() {
         if (view_.review &&
-            uint64_t(d_->lineCount) > uint64_t(d_->visibleRows) + view_.reviewOffset) {
+            uint64_t(d_->ring.lineCount) > uint64_t(d_->visibleRows) + view_.reviewOffset) {
             view_.bottom = Wrap(int64_t(view_.bottom) - 1);
             view_.reviewOffset += 1;
         }
@@ -373,7 +356,7 @@ class Session {
     FUZZ_UNTRACED void expect_search(const std::string &pattern, std::vector<Note> *expected,
                                      bool *found) {
         *found = false;
-        int64_t n = int64_t(d_->lineCount) - int64_t(view_.reviewOffset) - 1;
+        int64_t n = int64_t(d_->ring.lineCount) - int64_t(view_.reviewOffset) - 1;
         uint32_t s = view_.bottom, steps = 0;
         while (n > 0) {
             s = Wrap(int64_t(s) - 1);
@@ -545,9 +528,9 @@ class Session {
         FUZZ_CHECK((d_->reviewMode != 0) == view_.review, std::string("review mode ") +
                                                               (d_->reviewMode ? "on" : "off") +
                                                               ", the rules say otherwise");
-        FUZZ_CHECK(d_->newest == view_.newest, "newest " + std::to_string(d_->newest) +
-                                                   ", the rules say " +
-                                                   std::to_string(view_.newest));
+        FUZZ_CHECK(d_->ring.newest == view_.newest, "newest " + std::to_string(d_->ring.newest) +
+                                                        ", the rules say " +
+                                                        std::to_string(view_.newest));
         FUZZ_CHECK(d_->bottom == view_.bottom && d_->reviewOffset == view_.reviewOffset,
                    "view at " + std::to_string(d_->bottom) + " back " +
                        std::to_string(d_->reviewOffset) + ", the rules say " +
@@ -555,7 +538,7 @@ class Session {
                        std::to_string(view_.reviewOffset));
     }
 
-    std::unique_ptr<DisplayData, DataDeleter> d_;
+    std::unique_ptr<DisplayData> d_;
     FontInfo font_;
     RingModel model_;
     ViewModel view_;

@@ -13,7 +13,7 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_messages.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "link/receive_thread.h"
 #include "platform/link_device.h"
 #include "platform/test_devices.h"
@@ -182,20 +182,17 @@ FUZZ_UNTRACED void CheckDisplay(const std::vector<std::string> &chunks, bool log
     }
 
     // The pieces into a window-less display, as its window handles them.
-    std::unique_ptr<DisplayData> d(new DisplayData{});
-    d->lines[0] = static_cast<char *>(std::calloc(1, 1));
-    d->newestCapacity = 1;
-    d->lineCount = 1;
+    auto d = std::make_unique<DisplayData>();
     RingModel model;
     for (const auto &batch : g_received.batches)
         for (const std::string &p : batch) {
             model.append(p);
             char *text = static_cast<char *>(std::malloc(p.size() + 1));
             std::memcpy(text, p.c_str(), p.size() + 1);
-            RingAppend(d.get(), text);
+            ViewAppend(d.get(), text);
         }
     CheckRing(d.get(), model, true);
-    for (char *line : d->lines)
+    for (char *line : d->ring.lines)
         if (line)
             std::free(line);
 }

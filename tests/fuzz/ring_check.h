@@ -2,7 +2,7 @@
 #pragma once
 
 #include "display/display_data.h"
-#include "display/ring.h"
+#include "display/view_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstring>
@@ -51,28 +51,29 @@ inline std::string SlotName(uint32_t s) {
 
 // The invariants that hold after every append, cheap enough to run after each one.
 FUZZ_UNTRACED inline void CheckNewest(const DisplayData *d, const RingModel &m) {
-    FUZZ_CHECK(d->lineCount >= 1 && d->lineCount <= kRingSlots,
-               "lineCount " + std::to_string(d->lineCount));
-    FUZZ_CHECK(d->lineCount == m.lines.size(), "lineCount " + std::to_string(d->lineCount) +
-                                                   ", model " + std::to_string(m.lines.size()));
-    FUZZ_CHECK(d->newest < kRingSlots && d->bottom < kRingSlots, "newest/bottom out of range");
-    const char *line = d->lines[d->newest];
+    FUZZ_CHECK(d->ring.lineCount >= 1 && d->ring.lineCount <= kRingSlots,
+               "lineCount " + std::to_string(d->ring.lineCount));
+    FUZZ_CHECK(d->ring.lineCount == m.lines.size(),
+               "lineCount " + std::to_string(d->ring.lineCount) + ", model " +
+                   std::to_string(m.lines.size()));
+    FUZZ_CHECK(d->ring.newest < kRingSlots && d->bottom < kRingSlots, "newest/bottom out of range");
+    const char *line = d->ring.lines[d->ring.newest];
     FUZZ_CHECK(line != nullptr, "the newest slot holds nothing");
     const size_t len = std::strlen(line);
-    FUZZ_CHECK(len == d->newestLength, "newestLength " + std::to_string(d->newestLength) +
-                                           ", strlen " + std::to_string(len));
-    FUZZ_CHECK(d->newestCapacity >= len + 1, "newestCapacity below the line's size");
+    FUZZ_CHECK(len == d->ring.newestLength, "newestLength " + std::to_string(d->ring.newestLength) +
+                                                ", strlen " + std::to_string(len));
+    FUZZ_CHECK(d->ring.newestCapacity >= len + 1, "newestCapacity below the line's size");
     size_t lineFeeds = 0;
     for (size_t i = 0; i < len; ++i)
         lineFeeds += line[i] == '\n';
-    FUZZ_CHECK(lineFeeds == d->newestLineFeeds, "newestLineFeeds " +
-                                                    std::to_string(d->newestLineFeeds) +
-                                                    ", counted " + std::to_string(lineFeeds));
+    FUZZ_CHECK(lineFeeds == d->ring.newestLineFeeds, "newestLineFeeds " +
+                                                         std::to_string(d->ring.newestLineFeeds) +
+                                                         ", counted " + std::to_string(lineFeeds));
     FUZZ_CHECK(len <= kLineBytes - 1, "newest line of " + std::to_string(len) + " bytes");
     FUZZ_CHECK(std::string_view(line, len) == m.lines.back(),
                "newest \"" + Shown(line) + "\", model \"" + Shown(m.lines.back()) + "\"");
     if (!d->reviewMode)
-        FUZZ_CHECK(d->bottom == d->newest && d->reviewOffset == 0,
+        FUZZ_CHECK(d->bottom == d->ring.newest && d->reviewOffset == 0,
                    "outside review mode the view is not at the newest line");
 }
 
@@ -83,10 +84,10 @@ FUZZ_UNTRACED inline void CheckNewest(const DisplayData *d, const RingModel &m) 
 FUZZ_UNTRACED inline void CheckRing(const DisplayData *d, const RingModel &m,
                                     bool oneLineFeedAtEnd) {
     CheckNewest(d, m);
-    for (uint32_t age = 0; age < d->lineCount; ++age) {
-        const uint32_t s = SlotMinus(d->newest, age);
+    for (uint32_t age = 0; age < d->ring.lineCount; ++age) {
+        const uint32_t s = SlotMinus(d->ring.newest, age);
         const std::string &want = m.lines[m.lines.size() - 1 - age];
-        const char *line = d->lines[s];
+        const char *line = d->ring.lines[s];
         FUZZ_CHECK(line != nullptr, SlotName(s) + " inside the run holds nothing");
         const std::string_view got(line);
         FUZZ_CHECK(got == want,
@@ -101,9 +102,10 @@ FUZZ_UNTRACED inline void CheckRing(const DisplayData *d, const RingModel &m,
             FUZZ_CHECK(lf + 1 == got.size(),
                        SlotName(s) + " has a line feed before its end: \"" + Shown(got) + "\"");
     }
-    for (uint32_t age = d->lineCount; age < kRingSlots; ++age) {
-        const uint32_t s = SlotMinus(d->newest, age);
-        FUZZ_CHECK(d->lines[s] == nullptr, SlotName(s) + " outside the run holds \"" +
-                                               Shown(d->lines[s] ? d->lines[s] : "") + "\"");
+    for (uint32_t age = d->ring.lineCount; age < kRingSlots; ++age) {
+        const uint32_t s = SlotMinus(d->ring.newest, age);
+        FUZZ_CHECK(d->ring.lines[s] == nullptr,
+                   SlotName(s) + " outside the run holds \"" +
+                       Shown(d->ring.lines[s] ? d->ring.lines[s] : "") + "\"");
     }
 }

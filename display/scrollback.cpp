@@ -1,5 +1,5 @@
 // Appending to and erasing the scrollback ring, with the backspace filter.
-#include "display/ring.h"
+#include "display/scrollback.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +48,21 @@ size_t ShownLength(const char *line) {
     return lf ? size_t(lf - line) : std::strlen(line);
 }
 
-static AppendResult start_line(DisplayData *d, char *text) {
-    d->newest = SlotAfter(d->newest);
-    std::free(d->lines[d->newest]); // the oldest line when the ring is full
+Scrollback::Scrollback() {
+    erase();
+}
+
+// Only filled slots are freed: a ring is often mostly empty, and freeing nothing 10240 times
+// is not free under a memory checker.
+Scrollback::~Scrollback() {
+    for (char *line : lines)
+        if (line)
+            std::free(line);
+}
+
+AppendResult Scrollback::start_line(char *text) {
+    newest = SlotAfter(newest);
+    std::free(lines[newest]); // the oldest line when the ring is full
     size_t n = std::strlen(text);
     size_t len = 0;
     uint32_t lineFeeds = 0;
@@ -63,65 +75,59 @@ static AppendResult start_line(DisplayData *d, char *text) {
             capacity = len + 1;
         }
     }
-    d->lines[d->newest] = text;
-    d->newestLength = len;
-    d->newestCapacity = capacity;
-    d->newestLineFeeds = lineFeeds;
-    if (d->lineCount < kRingSlots)
-        ++d->lineCount;
-    if (!d->reviewMode) {
-        d->bottom = d->newest;
-        d->reviewOffset = 0;
-    }
+    lines[newest] = text;
+    newestLength = len;
+    newestCapacity = capacity;
+    newestLineFeeds = lineFeeds;
+    if (lineCount < kRingSlots)
+        ++lineCount;
     return AppendResult::NewLine;
 }
 
 // The joined line grows in place, doubling its allocation, so a long line arriving in many
 // small pieces costs time in proportion to its length, not to its length squared.
-static AppendResult continue_line(DisplayData *d, char *text) {
+AppendResult Scrollback::continue_line(char *text) {
     size_t n = std::strlen(text);
-    size_t need = d->newestLength + n + 1;
+    size_t need = newestLength + n + 1;
     if (need > kLineBytes)
         need = kLineBytes;
-    if (need > d->newestCapacity) {
-        size_t capacity = d->newestCapacity * 2;
+    if (need > newestCapacity) {
+        size_t capacity = newestCapacity * 2;
         if (capacity < need)
             capacity = need;
         if (capacity > kLineBytes)
             capacity = kLineBytes;
-        char *grown = static_cast<char *>(std::realloc(d->lines[d->newest], capacity));
+        char *grown = static_cast<char *>(std::realloc(lines[newest], capacity));
         if (!grown) {
             std::free(text); // out of memory: the piece is lost, the line stays as it was
             return AppendResult::NewestChanged;
         }
-        d->lines[d->newest] = grown;
-        d->newestCapacity = capacity;
+        lines[newest] = grown;
+        newestCapacity = capacity;
     }
-    filter_append(d->lines[d->newest], &d->newestLength, &d->newestLineFeeds, text, n, kLineBytes);
+    filter_append(lines[newest], &newestLength, &newestLineFeeds, text, n, kLineBytes);
     std::free(text);
     return AppendResult::NewestChanged;
 }
 
-AppendResult RingAppend(DisplayData *d, char *text) {
-    if (!d->lines[d->newest])
-        RingErase(d);
-    if (d->newestLineFeeds > 0)
-        return start_line(d, text);
-    return continue_line(d, text);
+AppendResult Scrollback::append(char *text) {
+    if (!lines[newest])
+        erase();
+    if (newestLineFeeds > 0)
+        return start_line(text);
+    return continue_line(text);
 }
 
-void RingErase(DisplayData *d) {
-    for (char *&line : d->lines) {
-        std::free(line);
+void Scrollback::erase() {
+    for (char *&line : lines) {
+        if (line)
+            std::free(line);
         line = nullptr;
     }
-    d->lines[0] = static_cast<char *>(std::calloc(1, 1));
-    d->newestLength = 0;
-    d->newestCapacity = 1;
-    d->newestLineFeeds = 0;
-    d->lineCount = 1;
-    d->newest = d->bottom = 0;
-    d->reviewOffset = 0;
-    d->markFirst = d->markLast = d->markAnchor = 0;
-    d->markShown = 0;
+    lines[0] = static_cast<char *>(std::calloc(1, 1));
+    newestLength = 0;
+    newestCapacity = 1;
+    newestLineFeeds = 0;
+    lineCount = 1;
+    newest = 0;
 }
