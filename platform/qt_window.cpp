@@ -4,6 +4,7 @@
 #include "platform/paint.h"
 #include "platform/qt_internal.h"
 #include "platform/qt_paint_context.h"
+#include "platform/race_annotations.h"
 #include "platform/thread_queue.h"
 
 #include <QAbstractButton>
@@ -100,6 +101,7 @@ struct MsgEvent : QEvent {
 class Dispatcher : public QObject {
   public:
     bool event(QEvent *e) override {
+        HandOverTo(e);
         if (e->type() != kMsgEventType)
             return QObject::event(e);
         auto *m = static_cast<MsgEvent *>(e);
@@ -117,6 +119,15 @@ class Dispatcher : public QObject {
         return true;
     }
 };
+
+Dispatcher *TheDispatcher();
+
+// Everything the poster wrote before the post (the parameters' payloads too) is the user-
+// interface thread's to read once the event is served.
+void PostToUi(MsgEvent *ev) {
+    HandOverFrom(static_cast<QEvent *>(ev));
+    QCoreApplication::postEvent(TheDispatcher(), ev);
+}
 
 Dispatcher *TheDispatcher() {
     static Dispatcher *d = [] {
@@ -188,7 +199,7 @@ MsgResult SendAcross(const WindowEntry &e, Window w, Msg msg, MsgParam mp1, MsgP
     }
     auto *ev = new MsgEvent(w, msg, mp1, mp2);
     ev->latch = latch;
-    QCoreApplication::postEvent(TheDispatcher(), ev);
+    PostToUi(ev);
     return latch->wait();
 }
 
@@ -221,7 +232,7 @@ void RunOnUi(const std::function<void()> &fn) {
     auto *ev = new MsgEvent(0, MSG_NULL, 0, 0);
     ev->call = fn;
     ev->latch = latch;
-    QCoreApplication::postEvent(TheDispatcher(), ev);
+    PostToUi(ev);
     latch->wait();
 }
 
@@ -230,7 +241,15 @@ bool LookupWindow(Window w, WindowEntry *out) {
     WindowEntry *e = Find(w);
     if (!e)
         return false;
-    *out = *e;
+    // The widget is the user-interface thread's alone: a guarded pointer copied on another
+    // thread would count references while that thread deletes the widget.
+    if (OnUiThread()) {
+        *out = *e;
+    } else {
+        QPointer<QObject> widget = std::move(e->obj);
+        *out = *e;
+        e->obj = std::move(widget);
+    }
     return true;
 }
 
@@ -414,7 +433,7 @@ bool PostMsg(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         return e.queue->push({w, msg, mp1, mp2, nullptr});
     if (!QCoreApplication::instance())
         return false;
-    QCoreApplication::postEvent(TheDispatcher(), new MsgEvent(w, msg, mp1, mp2));
+    PostToUi(new MsgEvent(w, msg, mp1, mp2));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: all labels in ./build, then the unit and integration
-# labels again in a sanitizer build.
+# labels again in an AddressSanitizer/UndefinedBehaviorSanitizer build and in a
+# ThreadSanitizer build.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,10 +14,12 @@ jobs="$(nproc)"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/scripts/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 bash scripts/install-deps.sh
 bash scripts/build.sh "$root/build"
 bash scripts/build.sh "$root/build-sanitize" -DZELVON_SANITIZE=ON
+bash scripts/build.sh "$root/build-tsan" -DZELVON_TSAN=ON
 
 # The print tests need a real CUPS daemon of their own with a file-backed queue. Nothing
 # carries the print label yet; whoever adds the first print test fills this in, so a print
@@ -39,6 +42,11 @@ ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j"$jobs" \
     --timeout "$per_test_timeout" || status=1
 ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"$jobs" \
     --timeout "$per_test_timeout" -L 'unit|integration' || status=1
+# The fault-guard tests end a handler from inside a signal, which ThreadSanitizer's own signal
+# handling cannot follow; they run in the two builds above.
+ctest --test-dir "$root/build-tsan" --output-on-failure --no-tests=error -j"$jobs" \
+    --timeout "$per_test_timeout" -L 'unit|integration' -E '^FaultGuard\.|^Engine\.Faults' ||
+    status=1
 # The fuzz targets, each for a bounded time on its seed corpus.
 bash scripts/fuzz.sh || status=1
 
