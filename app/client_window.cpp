@@ -33,21 +33,20 @@
 #include <cstring>
 #include <string>
 
-namespace {
-const char kModemEscape[] = "+++";
+static const char kModemEscape[] = "+++";
 
-Thread g_engineThread;
+static Thread g_engineThread;
 
-void alert(const char *text, BoxIcon icon = BoxIcon::None, const char *caption = "Zelvon") {
+static void alert(const char *text, BoxIcon icon = BoxIcon::None, const char *caption = "Zelvon") {
     ShowMessageBox(g_app.frame, caption, text, icon);
 }
 
-void post_request(Window w, Msg request, MsgParam arg) {
+static void post_request(Window w, Msg request, MsgParam arg) {
     SendMsg(w, UM_DISABLE);
     PostMsg(g_app.engine, request, w, arg);
 }
 
-MsgResult on_create(Window w) {
+static MsgResult on_create(Window w) {
     std::memset(&g_profile, 0, sizeof g_profile);
     g_app.busy = g_app.startupComplete = g_app.closing = 0;
     g_app.reviewMode = g_app.directMode = 0;
@@ -70,9 +69,9 @@ MsgResult on_create(Window w) {
     return 0;
 }
 
-std::atomic<unsigned long> g_testHangMs{0};
+static std::atomic<unsigned long> g_testHangMs{0};
 
-void post_test_hang(Window w, unsigned long ms) {
+static void post_test_hang(Window w, unsigned long ms) {
     constexpr Msg UM_TEST_HANG = MSG_USER + 200;
     g_testHangMs = ms;
     RegisterEngineRequest(UM_TEST_HANG, [](Window, MsgParam) {
@@ -82,7 +81,7 @@ void post_test_hang(Window w, unsigned long ms) {
     PostMsg(g_app.engine, UM_TEST_HANG, w, 0);
 }
 
-MsgResult on_done(Window w, MsgParam code) {
+static MsgResult on_done(Window w, MsgParam code) {
     if (code == 0) {
         SetFocus(g_app.entry);
         g_app.startupComplete = 1;
@@ -97,21 +96,21 @@ MsgResult on_done(Window w, MsgParam code) {
     return 0;
 }
 
-MsgResult on_enable(Window w, bool enable) {
+static MsgResult on_enable(Window w, bool enable) {
     g_app.busy = enable ? 0 : 1;
     EnableWindow(w, enable);
     EnableMenuBar(g_app.frame, enable);
     return 0;
 }
 
-MsgResult on_status() {
+static MsgResult on_status() {
     char title[96];
     FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen());
     SetWindowText(g_app.frame, title);
     return 0;
 }
 
-MsgResult on_parse_error() {
+static MsgResult on_parse_error() {
     int line = 0;
     char file[260];
     LastParseError(&line, file, sizeof file);
@@ -122,20 +121,20 @@ MsgResult on_parse_error() {
     return 0;
 }
 
-MsgResult on_link_alert(Window w, const char *text) {
+static MsgResult on_link_alert(Window w, const char *text) {
     alert(text);
     PostMsg(w, MSG_COMMAND, CMD_PARAMETERS, CMDSRC_MENU);
     return 0;
 }
 
-MsgResult on_open_failed(Window w) {
+static MsgResult on_open_failed(Window w) {
     char text[320];
     std::snprintf(text, sizeof text, "Unable to open terminal file %s", g_profile.portName);
     return on_link_alert(w, text);
 }
 
 // Lays out the display above the entry field and records the frame's normal placement.
-MsgResult on_size(Window w) {
+static MsgResult on_size(Window w) {
     Rect r = WindowRect(w);
     int32_t h = g_app.entryTextHeight + 4;
     if (g_app.directMode) {
@@ -168,13 +167,13 @@ MsgResult on_size(Window w) {
     return 0;
 }
 
-MsgResult on_paint(Window w, MsgParam mp1, MsgParam mp2) {
+static MsgResult on_paint(Window w, MsgParam mp1, MsgParam mp2) {
     InvalidateRect(g_app.display, nullptr);
     InvalidateRect(g_app.entry, nullptr);
     return DefaultProc(w, MSG_PAINT, mp1, mp2);
 }
 
-void show_about() {
+static void show_about() {
     char text[600];
     std::snprintf(text, sizeof text,
                   "Zelvon is a terminal for the kernel debugger, with last-command retrieval, "
@@ -185,7 +184,7 @@ void show_about() {
     alert(text, BoxIcon::Information);
 }
 
-MsgResult on_command(Window w, uint32_t id) {
+static MsgResult on_command(Window w, uint32_t id) {
     switch (id) {
     case CMD_PARAMETERS:
         if (RunTerminalSettingsDialog(g_app.frame) == 1)
@@ -228,7 +227,7 @@ MsgResult on_command(Window w, uint32_t id) {
     }
 }
 
-MsgResult on_control(MsgParam mp1, MsgParam mp2) {
+static MsgResult on_control(MsgParam mp1, MsgParam mp2) {
     if (ControlId(mp1) != ID_DISPLAY)
         return 0;
     switch (ControlCode(mp1)) {
@@ -244,7 +243,7 @@ MsgResult on_control(MsgParam mp1, MsgParam mp2) {
     }
 }
 
-MsgResult on_close(Window w) {
+static MsgResult on_close(Window w) {
     g_app.closing = 1;
     if (g_app.structListDialog)
         ShowWindow(g_app.structListDialog, false);
@@ -256,12 +255,11 @@ MsgResult on_close(Window w) {
     return 0;
 }
 
-MsgResult on_timer(MsgParam id) {
+static MsgResult on_timer(MsgParam id) {
     if (id == TID_SHUTDOWN_WATCHDOG)
         ExitProcessNow(2);
     return 0;
 }
-} // namespace
 
 void FormatTitleStatus(char *buf, size_t size, bool review, bool logging) {
     std::snprintf(buf, size, "%s  %-20s  %-20s", "Zelvon", review ? "Review Mode" : "",

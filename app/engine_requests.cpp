@@ -13,13 +13,12 @@
 #include <array>
 #include <atomic>
 
-namespace {
 struct RequestRow {
     Msg code;
     RequestHandler handler;
 };
 
-constexpr RequestRow kRequests[] = {
+static constexpr RequestRow kRequests[] = {
     {UM_SENDLINE, HandleSendLine},         {UM_OPENLINK, HandleOpenLink},
     {UM_PARSEHEADERS, HandleParseHeaders}, {UM_FILLSTRUCTLIST, HandleFillStructList},
     {UM_SAVESETTINGS, HandleSaveSettings}, {UM_OPENLOG, HandleOpenLog},
@@ -34,8 +33,7 @@ struct AddedRow {
     std::atomic<Msg> code{0};
     std::atomic<RequestHandler> handler{nullptr};
 };
-std::array<AddedRow, 8> g_added;
-} // namespace
+static std::array<AddedRow, 8> g_added;
 
 RequestHandler FindRequestHandler(Msg code) {
     for (const RequestRow &r : kRequests)

@@ -25,8 +25,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-void settle_print_queue() {
+static void settle_print_queue() {
     // Two attempts; only a system without any queue clears the stored name.
     for (int attempt = 0; attempt < 2; ++attempt) {
         PrintProbe r = QueryPrintQueues();
@@ -43,7 +42,7 @@ void settle_print_queue() {
     EnableMenuItem(g_app.frame, CMD_PRINT_MARKED, false);
 }
 
-MsgResult on_create(Window w) {
+static MsgResult on_create(Window w) {
     g_app.engine = w;
     LowerThreadPriority(2);
     // The capture buffers live for the whole process.
@@ -84,7 +83,7 @@ MsgResult on_create(Window w) {
     return 0;
 }
 
-MsgResult on_close(Window w) {
+static MsgResult on_close(Window w) {
     if (g_link.receiveThread.valid())
         CloseLinkForShutdown();
     SleepMs(900);
@@ -99,13 +98,13 @@ MsgResult on_close(Window w) {
     return 0;
 }
 
-MsgResult on_timer(Window w, MsgParam id) {
+static MsgResult on_timer(Window w, MsgParam id) {
     if (id == TID_DUMP_CAPTURE)
         OnDumpCaptureTimer(w);
     return 0;
 }
 
-MsgResult dispatch(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+static MsgResult dispatch(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     if (msg >= UM_ALERT_FIRST && msg <= UM_ALERT_LAST) {
         PostMsg(g_app.client, msg, mp1, mp2);
         return 0;
@@ -121,7 +120,6 @@ MsgResult dispatch(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     default: return DefaultProc(w, msg, mp1, mp2);
     }
 }
-} // namespace
 
 MsgResult OBJECTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     MsgResult result = 0;

@@ -1,4 +1,4 @@
-// Process-wide state shared by the user-interface, engine and receive threads.
+// The window handles and flags of the running program, shared by its three threads.
 #pragma once
 
 #include "core/string_queue.h"

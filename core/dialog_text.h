@@ -1,4 +1,4 @@
-// Text and number helpers shared by the settings dialogs: fixed arrays and control texts.
+// Text and number helpers shared by the dialogs of every subsystem: fixed arrays and control texts.
 #pragma once
 
 #include <cstddef>

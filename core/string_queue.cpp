@@ -5,7 +5,6 @@
 #include <cstring>
 #include <mutex>
 
-namespace {
 // Takes the queue's lock when it has one; the lock is recursive so Clear can call Remove.
 struct QueueLock {
     explicit QueueLock(StringQueue *q) : m(q->lock) {
@@ -19,11 +18,10 @@ struct QueueLock {
     RecursiveMutex *m;
 };
 
-void FreeNode(StringQueueNode *node) {
+static void free_node(StringQueueNode *node) {
     std::free(node->text);
     delete node;
 }
-} // namespace
 
 StringQueueNode *StringQueueNewNode(const char *text) {
     auto *node = new StringQueueNode;
@@ -65,7 +63,7 @@ int StringQueueRemove(StringQueue *q, StringQueueNode *node) {
         node->next->prev = node->prev;
         q->count--;
     }
-    FreeNode(node);
+    free_node(node);
     return 1;
 }
 

@@ -4,8 +4,7 @@
 #include "resources/menu_ids.h"
 #include "resources/resources.h"
 
-namespace {
-constexpr MenuItemTemplate kMainMenu[] = {
+static constexpr MenuItemTemplate kMainMenu[] = {
     {MENU_FILE, 0, "~File"},
     {CMD_PARAMETERS, MENU_FILE, "~Parameters... \tAlt-P"},
     {CMD_LOGGING, MENU_FILE, "~Logging...\tAlt-L"},
@@ -31,7 +30,7 @@ constexpr MenuItemTemplate kMainMenu[] = {
 };
 
 // Letters match either case, since the shortcut is matched on the key, not the character.
-constexpr AccelTemplate kMainAccelerators[] = {
+static constexpr AccelTemplate kMainAccelerators[] = {
     {'P', KF_ALT, CMD_PARAMETERS, false},   {'L', KF_ALT, CMD_LOGGING, false},
     {'H', KF_ALT, CMD_HFILES, false},       {'K', KF_ALT, CMD_FKEYS, false},
     {'I', KF_ALT, CMD_PRESENTATION, false}, {'S', KF_ALT, CMD_STRUCT_LIST, false},
@@ -39,8 +38,8 @@ constexpr AccelTemplate kMainAccelerators[] = {
     {'Y', KF_ALT, CMD_COPY, false},         {VK_INSERT, KF_CTRL, CMD_COPY, true},
 };
 
-constexpr MenuTemplate kMenus[] = {{ID_FRAME_RESOURCE, kMainMenu, kMainAccelerators, HELP_MAIN}};
-} // namespace
+static constexpr MenuTemplate kMenus[] = {
+    {ID_FRAME_RESOURCE, kMainMenu, kMainAccelerators, HELP_MAIN}};
 
 const MenuTemplate *FindMenuTemplate(uint32_t id) {
     for (const MenuTemplate &m : kMenus)
