@@ -386,13 +386,14 @@ class Session {
         FUZZ_CHECK(got == want, "search for \"" + Shown(text) + "\" found " +
                                     (got ? "a line" : "nothing") + ", the rules say otherwise");
         FUZZ_CHECK(std::string(buffer.data()) == pattern, "the caller's text was not upper-cased");
-        FUZZ_CHECK(d_->searchText && pattern == d_->searchText, "the kept search text differs");
+        FUZZ_CHECK(d_->searchText && pattern == d_->searchText.get(),
+                   "the kept search text differs");
     }
 
     void search_next(std::vector<Note> *expected) {
         bool want = false;
         if (d_->searchText)
-            expect_search(d_->searchText, expected, &want);
+            expect_search(d_->searchText.get(), expected, &want);
         const bool got = SearchNext(d_.get());
         FUZZ_CHECK(got == want, std::string("search next found ") + (got ? "a line" : "nothing") +
                                     ", the rules say otherwise");

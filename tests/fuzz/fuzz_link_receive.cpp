@@ -192,9 +192,6 @@ FUZZ_UNTRACED void CheckDisplay(const std::vector<std::string> &chunks, bool log
             ViewAppend(d.get(), text);
         }
     CheckRing(d.get(), model, true);
-    for (char *line : d->ring.lines)
-        if (line)
-            std::free(line);
 }
 
 FUZZ_UNTRACED void CheckMacro(const std::vector<std::string> &chunks, uint32_t startCount,
