@@ -493,7 +493,7 @@ const Dwfl_Callbacks kCallbacks = {
 };
 
 // What the file is, for a message that says more than libelf's.
-bool CheckKind(Elf *elf, std::string *error) {
+bool CheckKind(Elf *elf, uint64_t fileSize, std::string *error) {
     const Elf_Kind kind = elf ? elf_kind(elf) : ELF_K_NONE;
     if (kind == ELF_K_AR)
         return true;
@@ -504,6 +504,40 @@ bool CheckKind(Elf *elf, std::string *error) {
     const char *ident = elf_getident(elf, nullptr);
     if (ident && ident[EI_DATA] == ELFDATA2MSB) {
         *error = "is a big-endian file; the layouts are read as little-endian values";
+        return false;
+    }
+    // A file cut short would otherwise read as one without debug information.
+    auto past = [fileSize](uint64_t offset, uint64_t size) {
+        uint64_t end;
+        return __builtin_add_overflow(offset, size, &end) || end > fileSize;
+    };
+    GElf_Ehdr ehdr;
+    bool cut =
+        !gelf_getehdr(elf, &ehdr) || past(ehdr.e_shoff, uint64_t(ehdr.e_shnum) * ehdr.e_shentsize);
+    for (Elf_Scn *scn = cut ? nullptr : elf_nextscn(elf, nullptr); scn;
+         scn = elf_nextscn(elf, scn)) {
+        GElf_Shdr shdr;
+        cut = cut || !gelf_getshdr(scn, &shdr) ||
+              (shdr.sh_type != SHT_NOBITS && past(shdr.sh_offset, shdr.sh_size));
+    }
+    if (cut) {
+        *error = "is cut short: its sections run past the end of the file";
+        return false;
+    }
+    // An object compiled with -fdebug-types-section keeps each type unit in a section of its
+    // own, and libdw reads only one of them: the types of the others would be missing.
+    size_t names = 0, typeSections = 0;
+    if (elf_getshdrstrndx(elf, &names) == 0) {
+        for (Elf_Scn *scn = elf_nextscn(elf, nullptr); scn; scn = elf_nextscn(elf, scn)) {
+            GElf_Shdr shdr;
+            const char *name =
+                gelf_getshdr(scn, &shdr) ? elf_strptr(elf, names, shdr.sh_name) : nullptr;
+            typeSections += name && std::strcmp(name, ".debug_types") == 0;
+        }
+    }
+    if (typeSections > 1) {
+        *error = "keeps its types in many .debug_types sections (-fdebug-types-section), "
+                 "which cannot be read from an object; use the linked file";
         return false;
     }
     return true;
@@ -525,7 +559,7 @@ std::unique_ptr<DwarfLayouts> DwarfLayouts::Open(const std::string &path, std::s
         return nullptr;
     }
     Elf *elf = elf_begin(fd, ELF_C_READ_MMAP, nullptr);
-    const bool ok = CheckKind(elf, error);
+    const bool ok = CheckKind(elf, uint64_t(st.st_size), error);
     if (elf)
         elf_end(elf);
     close(fd);
@@ -554,7 +588,7 @@ std::unique_ptr<DwarfLayouts> DwarfLayouts::OpenImage(std::string_view image, st
     auto impl = std::make_unique<Impl>();
     impl->image.assign(image);
     Elf *elf = elf_memory(impl->image.data(), impl->image.size());
-    const bool ok = CheckKind(elf, error);
+    const bool ok = CheckKind(elf, impl->image.size(), error);
     if (elf)
         elf_end(elf);
     if (!ok)

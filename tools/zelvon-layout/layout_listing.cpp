@@ -32,8 +32,8 @@ void DisarmHeaderWord(std::string *s) {
 // The last whole components of `name` that fit, behind "..".
 std::string Shortened(const std::string &name) {
     for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
-        if (2 + name.size() - dot <= kListingNameMax)
-            return ".." + name.substr(dot);
+        if (2 + name.size() - (dot + 1) <= kListingNameMax)
+            return ".." + name.substr(dot + 1);
     }
     return name.substr(0, kListingNameMax);
 }
