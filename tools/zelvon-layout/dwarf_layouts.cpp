@@ -71,6 +71,14 @@ bool IsTransparent(int tag) {
     }
 }
 
+// The next sibling, as dwarf_siblingof; a sibling link that points back would walk in
+// circles, so it ends the walk as an error.
+int NextSibling(Dwarf_Die *die) {
+    const Dwarf_Off at = dwarf_dieoffset(die);
+    const int r = dwarf_siblingof(die, die);
+    return r == 0 && dwarf_dieoffset(die) <= at ? -1 : r;
+}
+
 // A member's offset, written either as a constant or, by old producers, as a one-step
 // location expression.
 bool MemberLocation(Dwarf_Die *die, Dwarf_Word *offset) {
@@ -192,10 +200,7 @@ struct DwarfLayouts::Impl {
                 if (!IndexChildren(&die, depth + 1, error))
                     return false;
             }
-            const Dwarf_Off at = dwarf_dieoffset(&die);
-            r = dwarf_siblingof(&die, &die);
-            if (r == 0 && dwarf_dieoffset(&die) <= at)
-                r = -1; // a sibling link that points back would walk in circles
+            r = NextSibling(&die);
         }
         if (r < 0) {
             *error = "has damaged debug information: " + DwarfError();
@@ -336,7 +341,7 @@ struct DwarfLayouts::Impl {
         }
         // Without a stated underlying type an enumeration is signed when a value is negative.
         Dwarf_Die e;
-        for (int r = dwarf_child(die, &e); r == 0; r = dwarf_siblingof(&e, &e)) {
+        for (int r = dwarf_child(die, &e); r == 0; r = NextSibling(&e)) {
             Dwarf_Attribute a;
             Dwarf_Sword v;
             if (dwarf_tag(&e) == DW_TAG_enumerator && dwarf_attr(&e, DW_AT_const_value, &a) &&
@@ -359,10 +364,7 @@ struct DwarfLayouts::Impl {
             const int mtag = dwarf_tag(&m);
             if ((mtag == DW_TAG_member || mtag == DW_TAG_inheritance) && !IsDeclaration(&m))
                 Member(&m, mtag == DW_TAG_inheritance, t, depth);
-            const Dwarf_Off at = dwarf_dieoffset(&m);
-            r = dwarf_siblingof(&m, &m);
-            if (r == 0 && dwarf_dieoffset(&m) <= at)
-                break;
+            r = NextSibling(&m);
         }
         return t;
     }
@@ -414,7 +416,7 @@ struct DwarfLayouts::Impl {
         const LayoutType *element =
             RefDie(die, DW_AT_type, &elementDie) ? Convert(elementDie, depth + 1) : &voidType;
         Dwarf_Die s;
-        for (int r = dwarf_child(die, &s); r == 0; r = dwarf_siblingof(&s, &s)) {
+        for (int r = dwarf_child(die, &s); r == 0; r = NextSibling(&s)) {
             if (dwarf_tag(&s) != DW_TAG_subrange_type) {
                 if (dwarf_tag(&s) == DW_TAG_enumeration_type)
                     t->dims.push_back(LayoutType::kNoBound);
