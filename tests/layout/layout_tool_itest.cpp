@@ -174,8 +174,14 @@ void CompareWithTruth(const std::string &listing, const ReadResult &read, const 
         ASSERT_TRUE(ParseExtras(r.extras, &e, &why)) << why;
         EXPECT_EQ(e.kind, m.kind);
         EXPECT_EQ(e.isSigned, m.isSigned);
+        if (m.what == "bits" && !e.isBits) {
+            // A bit-field as wide as its whole unit is an ordinary member to some producers
+            // (clang): the same bytes, the same value.
+            EXPECT_EQ(uint64_t(r.offset) * 8, m.offset);
+            EXPECT_EQ(uint64_t(r.length) * 8, m.length);
+            continue;
+        }
         if (m.what == "bits") {
-            ASSERT_TRUE(e.isBits);
             EXPECT_EQ(uint64_t(r.offset) * 8 + e.shift, m.offset) << "first bit";
             EXPECT_EQ(e.width, m.length);
             EXPECT_LE(e.shift + e.width, unsigned(r.length) * 8) << "the window holds it";
@@ -197,6 +203,7 @@ struct Artifact {
     const char *name;
     const char *build;  // shell commands run in the workshop, CC being the compiler
     bool hasModulePart; // holds struct only_in_b
+    bool clang = false; // built by clang (CLANG), and compared with clang's truth
 };
 
 const Artifact kArtifacts[] = {
@@ -212,6 +219,12 @@ const Artifact kArtifacts[] = {
      "$CC -g -c $F/layouts_a.c -o mod_a.o && $CC -g -c $F/layouts_b.c -o mod_b.o && "
      "ld -r mod_a.o mod_b.o -o module.ko",
      true},
+    // Another producer: string offsets through .debug_str_offsets, relocated too.
+    {"object-clang.o", "$CLANG -g -c $F/layouts_a.c -o object-clang.o", false, true},
+    {"module-clang.ko",
+     "$CLANG -g -c $F/layouts_a.c -o clang_a.o && $CLANG -g -c $F/layouts_b.c -o clang_b.o && "
+     "ld -r clang_a.o clang_b.o -o module-clang.ko",
+     true, true},
 };
 
 class LayoutTool : public ::testing::Test {
@@ -219,13 +232,19 @@ class LayoutTool : public ::testing::Test {
     static void SetUpTestSuite() {
         shop_ = new Workshop;
         const char *cc = std::getenv("ZELVON_TEST_CC");
-        env_ = std::string("CC=") + Quote(cc && *cc ? cc : "gcc") + " F=" + Quote(kFixtures) + "; ";
+        env_ = std::string("CC=") + Quote(cc && *cc ? cc : "gcc") +
+               " CLANG=clang F=" + Quote(kFixtures) + "; ";
         const ShellRun truth = shop_->Shell(env_ + "$CC -I$F $F/truth.c -o truth && ./truth");
         ASSERT_EQ(truth.status, 0) << truth.err;
         truth_ = new std::vector<TruthTable>(ParseTruth(truth.out));
+        const ShellRun clangTruth =
+            shop_->Shell(env_ + "$CLANG -I$F $F/truth.c -o clang-truth && ./clang-truth");
+        ASSERT_EQ(clangTruth.status, 0) << clangTruth.err;
+        clangTruth_ = new std::vector<TruthTable>(ParseTruth(clangTruth.out));
     }
     static void TearDownTestSuite() {
         delete truth_;
+        delete clangTruth_;
         delete shop_;
     }
     void SetUp() override { ASSERT_TRUE(fs::exists(kTool)) << "build zelvon-layout first"; }
@@ -239,6 +258,7 @@ class LayoutTool : public ::testing::Test {
     static inline Workshop *shop_ = nullptr;
     static inline std::string env_;
     static inline std::vector<TruthTable> *truth_ = nullptr;
+    static inline std::vector<TruthTable> *clangTruth_ = nullptr;
 };
 
 TEST_F(LayoutTool, EveryMemberHasTheOffsetAndSizeTheCompilerGaveIt) {
@@ -251,7 +271,7 @@ TEST_F(LayoutTool, EveryMemberHasTheOffsetAndSizeTheCompilerGaveIt) {
         EXPECT_EQ(r.err, "");
         const ReadResult read = ReadListingText(r.out);
         EXPECT_TRUE(read.problems.empty()) << read.problems.front();
-        for (const TruthTable &t : *truth_) {
+        for (const TruthTable &t : a.clang ? *clangTruth_ : *truth_) {
             if (t.tag == "only_in_b" && !a.hasModulePart) {
                 EXPECT_FALSE(read.find(t.tag));
                 continue;
