@@ -340,6 +340,7 @@ TEST(LayoutListing, NestingThatMultipliesStopsAtTheLimits) {
         chain = t.Aggregate(TypeKind::Struct, "", 4, {Field("c", chain, 0)});
     const Written deep = Write({{"chain", chain}});
     EXPECT_EQ(deep.read.find("chain")->members.size(), kNestingMax);
+    EXPECT_EQ(deep.stats.membersLeftOut, 1u) << "the members of the first level not spelt out";
     EXPECT_TRUE(deep.read.problems.empty());
 }
 

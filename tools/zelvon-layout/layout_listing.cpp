@@ -135,9 +135,13 @@ class TableWriter {
                 Line(name, at, t->size, *t);
             // Anonymous members and bases lend their members the enclosing names, as C does.
             const std::string inner = unnamed || f.isBase ? prefix : name;
-            if (!f.isBitField && IsAggregate(t) && stack_.size() < kNestingMax &&
-                std::find(stack_.begin(), stack_.end(), t) == stack_.end())
+            if (f.isBitField || !IsAggregate(t) ||
+                std::find(stack_.begin(), stack_.end(), t) != stack_.end())
+                continue;
+            if (stack_.size() < kNestingMax)
                 Members(*t, inner, at);
+            else
+                stats_->membersLeftOut += !t->fields.empty();
         }
         stack_.pop_back();
     }
