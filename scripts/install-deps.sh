@@ -13,6 +13,8 @@ packages=(
     cups cups-client cups-bsd
     # fuzz targets (libFuzzer)
     clang libclang-rt-14-dev
+    # zelvon-layout reads DWARF with libdw; its benchmark runs pahole beside it
+    libdw-dev dwarves
 )
 
 missing=()
