@@ -24,25 +24,7 @@
 #include <memory>
 
 namespace {
-constexpr uint32_t MENU_FILE = 377, MENU_EDIT = 376, MENU_PRINT_MARKED = 107,
-                   MENU_PRINTER_SETUP = 108, MENU_HFILES = 327, MENU_STRUCT_LIST = 341;
-
-void settle_print_queue() {
-    // Two attempts; only a system without any queue clears the stored name.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        PrintProbe r = QueryPrintQueues();
-        if (r == PrintProbe::Found)
-            return;
-        if (r == PrintProbe::Unavailable) {
-            // Printing is not built in: neither command can do anything yet, and the
-            // stored queue name is kept for when it is.
-            EnableMenuItem(g_app.frame, MENU_PRINTER_SETUP, false);
-            break;
-        }
-        g_profile.printQueueName[0] = '\0';
-    }
-    EnableMenuItem(g_app.frame, MENU_PRINT_MARKED, false);
-}
+constexpr uint32_t MENU_FILE = 377, MENU_EDIT = 376, MENU_HFILES = 327, MENU_STRUCT_LIST = 341;
 
 MsgResult on_create(Window w) {
     g_app.engine = w;
@@ -62,7 +44,7 @@ MsgResult on_create(Window w) {
     wp.y = proposed.y;
     wp.x = proposed.x;
     LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight);
-    settle_print_queue();
+    SettlePrintQueue(g_app.frame);
     SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize));
 
     // The capture queue's lock and the events exist before the receive thread starts, so

@@ -1,17 +1,26 @@
-// Placeholders of printing: no queue is probed and nothing is printed.
+// The engine request UM_PRINTMARKED: the marked text copied into the engine's own block, then
+// printed, so new output or a new mark during the job does not change it.
 #include "output/printing.h"
 
+#include "app/app_state.h"
 #include "app/client_messages.h"
 #include "app/engine_messages.h"
+#include "display/display_messages.h"
+#include "output/print_text.h"
 
-PrintProbe QueryPrintQueues() {
-    return PrintProbe::Unavailable;
-}
+#include <memory>
 
-Window LoadPrintDialog(Window) {
-    return 0;
+MsgResult PrintMarked(Window display) {
+    size_t size = SendMsg(display, UM_MARKEDSIZE);
+    if (size == 0)
+        return 0;
+    auto block = std::make_unique<char[]>(size);
+    // The mark can have gone between the two sends; an empty job is no print.
+    if (SendMsg(display, UM_GETMARKED, size, reinterpret_cast<MsgParam>(block.get())) <= 1)
+        return 0;
+    return PrintText(block.get(), size) == PRINT_DONE ? 1 : 0;
 }
 
 void HandlePrintMarked(Window requester) {
-    PostMsg(requester, UM_DONE, UM_PRINTMARKED, 0);
+    PostMsg(requester, UM_DONE, UM_PRINTMARKED, PrintMarked(g_app.display));
 }

@@ -566,6 +566,17 @@ void ShowWindow(Window w, bool show) {
     });
 }
 
+void ActivateWindow(Window w) {
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w)) {
+            QWidget *top = wgt->window();
+            top->show();
+            top->raise();
+            top->activateWindow();
+        }
+    });
+}
+
 void EnableWindow(Window w, bool enable) {
     RunOnUi([&] {
         QWidget *wgt = WidgetOf(w);
