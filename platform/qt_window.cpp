@@ -577,6 +577,15 @@ void ActivateWindow(Window w) {
     });
 }
 
+bool IsWindowVisible(Window w) {
+    bool visible = false;
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w))
+            visible = wgt->isVisible();
+    });
+    return visible;
+}
+
 void EnableWindow(Window w, bool enable) {
     RunOnUi([&] {
         QWidget *wgt = WidgetOf(w);
