@@ -63,6 +63,10 @@ const FontTable &Fonts() {
     return table;
 }
 
+// Qt's print support and libcups keep per-process state; the engine (jobs) and the
+// user-interface thread (the queue list) reach the spooler one at a time.
+std::mutex g_spooler;
+
 QString FromLatin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
@@ -91,6 +95,7 @@ void PrintJobDeleter::operator()(PrintJob *job) const {
 }
 
 std::vector<PrintQueueInfo> ListPrintQueues() {
+    std::lock_guard lock(g_spooler);
     std::vector<PrintQueueInfo> queues;
     for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
         queues.push_back(
@@ -99,10 +104,12 @@ std::vector<PrintQueueInfo> ListPrintQueues() {
 }
 
 std::string DefaultPrintQueueName() {
+    std::lock_guard lock(g_spooler);
     return ToLatin1(QPrinterInfo::defaultPrinterName());
 }
 
 PrintJobPtr PrintJobOpen(std::string_view queue) {
+    std::lock_guard lock(g_spooler);
     QPrinterInfo info = QPrinterInfo::printerInfo(FromLatin1(queue));
     if (info.isNull())
         return nullptr;
@@ -192,6 +199,7 @@ bool PrintJobEnd(PrintJob *job) {
     QByteArray queue = job->queue.toLatin1();
     QByteArray path = QFile::encodeName(job->file.fileName());
     // The spooler copies the document before this returns; the file then goes with the job.
+    std::lock_guard lock(g_spooler);
     int id = cupsPrintFile(queue.constData(), path.constData(), job->title.constData(), 0, nullptr);
     return id > 0;
 }

@@ -133,6 +133,8 @@ class Printing : public ::testing::Test {
     void PressPrint() {
         ASSERT_TRUE(IsMenuItemEnabled(frame_, IDM_PRINT_MARKED));
         SendMsg(g_app.client, MSG_COMMAND, IDM_PRINT_MARKED, CMDSRC_MENU);
+        EXPECT_TRUE(IsWindowVisible(g_app.printDialog));
+        EXPECT_EQ(ActiveDialog(), 0u) << "the Print dialog is modeless: the frame stays usable";
         PressItem(g_app.printDialog, IDC_PRINT_OK);
         EXPECT_TRUE(PrintDialogPrinting());
         EXPECT_FALSE(IsItemEnabled(g_app.printDialog, IDC_PRINT_OK));
