@@ -77,6 +77,11 @@ class Printing : public ::testing::Test {
     // profile changed by `edit`, and waits until the display holds every line.
     void Start(int count, const std::function<void(UserProfileStruct &)> &edit = {},
                std::vector<std::string> lines = {}) {
+        // The program's threads and windows come up once per process, as ctest runs each
+        // test on its own.
+        static bool started = false;
+        ASSERT_FALSE(started) << "run one Printing test per process (--gtest_filter)";
+        started = true;
         for (int i = 1; i <= count; ++i)
             lines.push_back(Numbered(i));
         std::string text;
