@@ -44,8 +44,11 @@ const FontTable &Fonts() {
                 std::strncpy(info.face, face.constData(), sizeof info.face - 1);
                 info.fixedPitch = QFontDatabase::isFixedPitch(family, style);
                 info.outline = QFontDatabase::isSmoothlyScalable(family, style);
-                info.italic = QFontDatabase::italic(family, style);
-                info.bold = QFontDatabase::bold(family, style);
+                // QFontDatabase::italic() answers only for "Italic" styles; an oblique
+                // style slants just the same.
+                const QFont font = QFontDatabase::font(family, style, 12);
+                info.italic = font.style() != QFont::StyleNormal;
+                info.bold = QFontDatabase::weight(family, style) > QFont::Medium;
                 auto add = [&](int points) {
                     table.entries.push_back({family, style, points});
                     info.pointSizeTenths = points * 10;

@@ -101,6 +101,21 @@ inline std::string PdfPageSize(const std::string &path) {
     return "";
 }
 
+// The names of the fonts a PDF file uses.
+inline std::vector<std::string> PdfFonts(const std::string &path) {
+    std::string out;
+    RunAndCapture({"pdffonts", path}, &out);
+    std::vector<std::string> fonts;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line); // the heading and its rule
+    std::getline(lines, line);
+    while (std::getline(lines, line))
+        if (!line.empty())
+            fonts.push_back(line.substr(0, line.find(' ')));
+    return fonts;
+}
+
 // The non-empty lines of one page's text, trailing blanks removed.
 inline std::vector<std::string> PdfPageLines(const std::string &path, int page) {
     std::string out;

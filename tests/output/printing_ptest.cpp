@@ -182,10 +182,17 @@ class Printing : public ::testing::Test {
 };
 
 TEST_F(Printing, MarkedLinesPrintInOrderWithThePageBreakWhereTheGeometrySays) {
-    Start(100, [](UserProfileStruct &p) {
-        std::strcpy(p.printQueueName, kFileQueue);
-        p.printFontSize = 10;
-    });
+    // Line 50 is empty: it prints as an empty line, one line step like any other.
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 100; ++i)
+        lines.push_back(i == 50 ? "" : Numbered(i));
+    Start(
+        0,
+        [](UserProfileStruct &p) {
+            std::strcpy(p.printQueueName, kFileQueue);
+            p.printFontSize = 10;
+        },
+        lines);
     MarkNewest(80); // lines 21 to 100
     PressPrint();
     WaitIdle();
@@ -198,13 +205,20 @@ TEST_F(Printing, MarkedLinesPrintInOrderWithThePageBreakWhereTheGeometrySays) {
 
     const std::string pdf = server_.output(kFileQueue);
     EXPECT_EQ(PdfPageSize(pdf).rfind("612 x 792 pts", 0), 0u) << "the queue's own page";
+    // The scoring prefers an upright, regular fixed-pitch font; the system has one.
+    const std::vector<std::string> fonts = PdfFonts(pdf);
+    ASSERT_EQ(fonts.size(), 1u);
+    for (const char *style : {"Oblique", "Italic", "Bold"}) {
+        EXPECT_EQ(fonts[0].find(style), std::string::npos) << fonts[0];
+    }
     // A page of height H takes floor(H / d) - 2 lines of step d = 20 x 10 twips.
     const int perPage = kPageTwips / 200 - 2;
     ASSERT_EQ(perPage, 77);
     ASSERT_EQ(PdfPageCount(pdf), 2);
     std::vector<std::string> page1, page2;
     for (int i = 21; i < 21 + perPage; ++i)
-        page1.push_back(Numbered(i));
+        if (i != 50)
+            page1.push_back(Numbered(i));
     for (int i = 21 + perPage; i <= 100; ++i)
         page2.push_back(Numbered(i));
     EXPECT_EQ(PdfPageLines(pdf, 1), page1);
