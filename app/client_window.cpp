@@ -195,10 +195,8 @@ static MsgResult on_command(Window w, uint32_t id) {
     case CMD_PRESENTATION: RunPresentationDialog(g_app.frame); return 0;
     case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
-    case CMD_PRINT_MARKED:
-        if (g_app.printDialog)
-            ShowWindow(g_app.printDialog, true);
-        return 0;
+    case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
+    case CMD_PRINTER_SETUP: PrinterSetupCommand(g_app.frame); return 0;
     case CMD_MODEM:
         post_request(w, UM_SENDLINE, reinterpret_cast<MsgParam>(kModemEscape));
         return 0;

@@ -25,23 +25,6 @@
 #include <cstring>
 #include <memory>
 
-static void settle_print_queue() {
-    // Two attempts; only a system without any queue clears the stored name.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        PrintProbe r = QueryPrintQueues();
-        if (r == PrintProbe::Found)
-            return;
-        if (r == PrintProbe::Unavailable) {
-            // Printing is not built in: neither command can do anything yet, and the
-            // stored queue name is kept for when it is.
-            EnableMenuItem(g_app.frame, CMD_PRINTER_SETUP, false);
-            break;
-        }
-        g_profile.printQueueName[0] = '\0';
-    }
-    EnableMenuItem(g_app.frame, CMD_PRINT_MARKED, false);
-}
-
 static MsgResult on_create(Window w) {
     g_app.engine = w;
     LowerThreadPriority(2);
@@ -60,7 +43,7 @@ static MsgResult on_create(Window w) {
     wp.y = proposed.y;
     wp.x = proposed.x;
     LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight);
-    settle_print_queue();
+    SettlePrintQueue(g_app.frame);
     SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize));
 
     // The capture queue's lock and the events exist before the receive thread starts, so

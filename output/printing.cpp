@@ -1,14 +1,24 @@
-// Placeholders of printing: no queue is probed and nothing is printed.
+// The engine request UM_PRINTMARKED: the marked text copied into the engine's own block, then
+// printed, so new output or a new mark during the job does not change it.
 #include "output/printing.h"
 
-PrintProbe QueryPrintQueues() {
-    return PrintProbe::Unavailable;
-}
+#include "core/app_state.h"
+#include "display/display_messages.h"
+#include "output/print_text.h"
 
-Window LoadPrintDialog(Window) {
-    return 0;
+#include <memory>
+
+MsgResult PrintMarked(Window display) {
+    size_t size = SendMsg(display, UM_MARKEDSIZE);
+    if (size == 0)
+        return 0;
+    auto block = std::make_unique<char[]>(size);
+    // The mark can have gone between the two sends; an empty job is no print.
+    if (SendMsg(display, UM_GETMARKED, size, reinterpret_cast<MsgParam>(block.get())) <= 1)
+        return 0;
+    return PrintText(block.get(), size) == PRINT_DONE ? 1 : 0;
 }
 
 RequestAnswer HandlePrintMarked(Window, MsgParam) {
-    return AnswerNow(0);
+    return AnswerNow(PrintMarked(g_app.display));
 }

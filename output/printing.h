@@ -1,12 +1,13 @@
-// Printing of marked lines: the print queue probe, the print dialog and the engine request.
-// Until printing is built no queue is known and nothing prints.
+// Printing of marked lines as the rest of the program meets it: the engine request
+// UM_PRINTMARKED, the Print dialog and the menu commands.
 #pragma once
 
 #include "core/engine_request.h"
-#include "settings/user_profile.h"
+#include "output/print_dialog.h"
+#include "output/print_menu.h"
 
-enum class PrintProbe { Found, NoQueues, Unavailable };
-// Settles g_profile.printQueueName against the system's queues.
-PrintProbe QueryPrintQueues();
-Window LoadPrintDialog(Window owner);                        // 0 while printing is not built
-RequestAnswer HandlePrintMarked(Window requester, MsgParam); // answers 0
+// Copies the display's marked lines and prints them; 1 printed (or cancelled), 0 not (nothing
+// marked, no queue, the printer failed).
+MsgResult PrintMarked(Window display);
+// UM_PRINTMARKED: answers what PrintMarked gives for the program's display.
+RequestAnswer HandlePrintMarked(Window requester, MsgParam);

@@ -211,8 +211,11 @@ Window LoadDialog(Window owner, uint32_t templateId, WindowProc proc, MsgParam c
     Window dlg = 0;
     RunOnUi([&] {
         dlg = BuildDialog(owner, templateId, proc);
-        if (dlg)
-            Deliver(dlg, MSG_INITDIALOG, 0, createParam);
+        if (!dlg)
+            return;
+        // A modeless dialog leaves its owner usable while it is shown.
+        DialogOf(dlg)->setWindowModality(Qt::NonModal);
+        Deliver(dlg, MSG_INITDIALOG, 0, createParam);
     });
     return dlg;
 }

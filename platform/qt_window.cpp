@@ -585,6 +585,26 @@ void ShowWindow(Window w, bool show) {
     });
 }
 
+void ActivateWindow(Window w) {
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w)) {
+            QWidget *top = wgt->window();
+            top->show();
+            top->raise();
+            top->activateWindow();
+        }
+    });
+}
+
+bool IsWindowVisible(Window w) {
+    bool visible = false;
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w))
+            visible = wgt->isVisible();
+    });
+    return visible;
+}
+
 void EnableWindow(Window w, bool enable) {
     RunOnUi([&] {
         QWidget *wgt = WidgetOf(w);

@@ -111,6 +111,9 @@ bool StartTimer(Window w, uint32_t id, uint32_t periodMs);
 void StopTimer(Window w, uint32_t id);
 
 void ShowWindow(Window w, bool show);
+// Shows the window's top-level window, brings it to the top and activates it.
+void ActivateWindow(Window w);
+bool IsWindowVisible(Window w);
 void EnableWindow(Window w, bool enable);
 bool IsWindowEnabled(Window w);
 void SetFocus(Window w);

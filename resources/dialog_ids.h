@@ -64,6 +64,21 @@ enum : uint32_t {
     IDC_FKEY_LEVEL_ALT = 397,
 };
 
+// Printer Setup.
+enum : uint32_t {
+    DLG_PRINTER_SETUP = 110,
+    IDC_QUEUE_LIST = 111,
+    IDC_QUEUE_PROMPT = 260,
+};
+
+// Print.
+enum : uint32_t {
+    DLG_PRINT = 112,
+    IDC_PRINT_STATUS = 113,
+    IDC_PRINT_OK = DID_OK,
+    IDC_PRINT_CANCEL = DID_CANCEL,
+};
+
 // Zelvon Heuristics.
 enum : uint32_t {
     DLG_HEURISTICS = 462,

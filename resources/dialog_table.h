@@ -4,6 +4,8 @@
 #include "platform/templates.h"
 
 extern const DialogTemplate DIALOG_LOGFILE_SETTINGS;  // 100
+extern const DialogTemplate DIALOG_PRINTER_SETUP;     // 110
+extern const DialogTemplate DIALOG_PRINT;             // 112
 extern const DialogTemplate DIALOG_PRESENTATION;      // 200
 extern const DialogTemplate DIALOG_TERMINAL_SETTINGS; // 310
 extern const DialogTemplate DIALOG_FUNCTION_KEYS;     // 399

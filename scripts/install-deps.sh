@@ -9,8 +9,9 @@ packages=(
     libregina3-dev regina-rexx
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
-    # print tests run a private CUPS daemon
-    cups cups-client cups-bsd
+    # printing submits through libcups; the print tests run a private CUPS daemon, list its
+    # jobs with ipptool and read the PDF its queues write with pdftotext
+    libcups2-dev cups cups-client cups-bsd cups-ipp-utils poppler-utils
     # fuzz targets (libFuzzer)
     clang libclang-rt-14-dev
     # zelvon-layout reads DWARF with libdw; its benchmark runs pahole beside it

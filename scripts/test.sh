@@ -21,12 +21,22 @@ bash scripts/build.sh "$root/build"
 bash scripts/build.sh "$root/build-sanitize" -DZELVON_SANITIZE=ON
 bash scripts/build.sh "$root/build-tsan" -DZELVON_TSAN=ON
 
-# The print tests need a real CUPS daemon of their own with a file-backed queue. Nothing
-# carries the print label yet; whoever adds the first print test fills this in, so a print
-# test can never run (or pass) against a missing or system-wide spooler.
+# The print tests need a real CUPS daemon of their own with file-backed queues. It is the one
+# the tests are configured for (tests/CMakeLists.txt: a directory under /tmp named after the
+# build directory, reached through its socket only); the ctest fixture print_server finds it
+# running and leaves it to this script, which stops it at the end.
+print_server_dir() {
+    cmake -L -N "$root/build" 2>/dev/null | sed -n 's/^ZELVON_PRINT_SERVER_DIR:STRING=//p'
+}
 start_print_server() {
-    echo "test.sh: tests labelled 'print' exist, but no private cupsd is set up here" >&2
-    return 1
+    local dir
+    dir="$(print_server_dir)"
+    if [ -z "$dir" ]; then
+        echo "test.sh: the build does not name its print server directory" >&2
+        return 1
+    fi
+    bash scripts/print-server.sh start "$dir" test.sh
+    trap 'bash scripts/print-server.sh stop "'"$dir"'" test.sh' EXIT
 }
 
 if ctest --test-dir "$root/build" -N -L '^print$' | grep -q 'Total Tests: [1-9]'; then

@@ -245,6 +245,9 @@ class Session:
         env["QT_QPA_PLATFORM"] = "xcb"
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
         env["DPATH"] = os.path.join(SOURCE_DIR, "resources")
+        # No spooler at all: the program never reaches the system's print queues.
+        env["CUPS_SERVER"] = os.path.join(self.runtime_dir, "no-print-server.sock")
+        env["CUPS_SERVERROOT"] = self.runtime_dir
         return env
 
     def _log(self, label):

@@ -1,0 +1,17 @@
+// The "Printer Setup" dialog (110): the print queue to use, chosen from a list.
+#pragma once
+
+#include "platform/printer.h"
+#include "platform/window.h"
+#include "resources/dialog_ids.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Modal, owned by `owner`. Lists `queues` (comment, or name when the comment is empty) with
+// the queue named by `name` selected. OK or a double-click stores the selected queue's name in
+// `name` (`size` bytes; unchanged when nothing is selected) and ends with 1; Cancel ends with 2.
+uint32_t RunPrinterSetupDialog(Window owner, const std::vector<PrintQueueInfo> &queues, char *name,
+                               size_t size);
+MsgResult QUEUEDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2);
