@@ -86,27 +86,55 @@ static std::chrono::milliseconds quiet_time() {
     return std::chrono::milliseconds(hundredths * 10);
 }
 
-// Waits until two reads have completed since the command was written and the line has since
-// gone quiet. On a serial line a read ends only after the line was quiet for the read
-// time-out, so a second read that brought nothing proves the quiet by itself. A pipe has no
-// read time-out: its reads return whatever has arrived, and two of them may pass before the
-// debugger has even finished echoing; there the reply is complete once no read has come
-// for the quiet time. The whole wait is bounded, and it ends when the receive thread does.
-static void wait_for_reply(Clock::time_point deadline) {
-    auto left = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    };
-    if (!g_link.receiveThread.running() || !g_link.replyArrived.wait(left()))
+static std::chrono::milliseconds left_until(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+}
+
+// A serial line's read ends only after the line was quiet for the read time-out, so two
+// completed reads mean the debugger has begun its reply and paused. When the second of them
+// still brought data the reply goes on; the wait then lasts until a read brings nothing.
+static void wait_for_serial_reply(Clock::time_point deadline) {
+    if (!g_link.replyArrived.wait(left_until(deadline)))
         return;
     while (g_link.macroLastRead.load() != 0 && g_link.receiveThread.running()) {
-        uint32_t reads = g_link.macroReadCount.load();
-        auto slice = std::min(quiet_time(), left());
+        auto slice = std::min(quiet_time(), left_until(deadline));
         if (slice.count() <= 0)
             return;
         SleepMs(unsigned(slice.count()));
-        if (g_link.macroReadCount.load() == reads)
-            return;
     }
+}
+
+// A pipe has no read time-out: a read returns whatever has arrived, so a whole reply may come
+// in one read, or two reads may pass before the echo is complete. Its reply is taken as
+// complete once something has arrived and then nothing for the quiet time.
+static void wait_for_pipe_reply(Clock::time_point deadline) {
+    constexpr auto kPoll = std::chrono::milliseconds(20);
+    uint32_t seen = g_link.macroReadCount.load();
+    auto lastChange = Clock::now();
+    while (g_link.receiveThread.running()) {
+        auto slice = std::min(kPoll, left_until(deadline));
+        if (slice.count() <= 0)
+            return;
+        SleepMs(unsigned(slice.count()));
+        uint32_t reads = g_link.macroReadCount.load();
+        if (reads != seen) {
+            seen = reads;
+            lastChange = Clock::now();
+        } else if (reads > 0 && Clock::now() - lastChange >= quiet_time()) {
+            return;
+        }
+    }
+}
+
+// Bounded as a whole; it ends at once when no receive thread is there to count reads, and
+// the receive thread raises the reply event as it ends.
+static void wait_for_reply(Clock::time_point deadline) {
+    if (!g_link.receiveThread.running())
+        return;
+    if (g_link.kind.load() == LINK_PIPE)
+        wait_for_pipe_reply(deadline);
+    else
+        wait_for_serial_reply(deadline);
 }
 
 void MacroPush(std::string_view text) {

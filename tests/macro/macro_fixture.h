@@ -279,12 +279,16 @@ class MacroFixture : public ::testing::Test {
         return path;
     }
 
-    // What the simulator has received, once it has at least `bytes` of it.
+    // What the simulator has received, once it holds as much as `expected` (or at the
+    // limit); a short settling time lets stray bytes show too.
+    std::string Received(const std::string &expected) { return Received(expected.size()); }
     std::string Received(size_t bytes) {
         WaitFor([&] { return ReadFile(record).size() >= bytes; }, 20000);
         ProcessEvents(100);
         return ReadFile(record);
     }
+
+    void ExpectReceived(const std::string &expected) { EXPECT_EQ(Received(expected), expected); }
 
     std::vector<Msg> EngineAlerts() {
         std::lock_guard lock(Rec().lock);

@@ -99,7 +99,7 @@ TEST_F(Launch, AMacroMissingEverywhereIsNotFoundAndSendsNothing) {
         EXPECT_EQ(EngineAlerts(), std::vector<Msg>{UM_FILENOTFOUND});
         EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_NONE));
     }
-    EXPECT_EQ(Received(0), "") << "a macro that is not found leaves the debugger untouched";
+    EXPECT_EQ(Received(size_t(0)), "") << "a macro that is not found leaves the debugger untouched";
 }
 
 TEST_F(Launch, ANameWithASlashIsAPathOfItsOwn) {
@@ -198,7 +198,7 @@ TEST_F(Launch, SayTracePullAndHostCommands) {
     EXPECT_EQ(Rec().pieces[6], "two\n");
     EXPECT_EQ(Rec().pieces[7], "lines\n");
     // A host command does nothing: the debugger gets only the closing carriage return.
-    EXPECT_EQ(Received(1), "\r");
+    ExpectReceived("\r");
     LogClose();
     std::string log = ReadFile(dir + "/zelvon.log");
     EXPECT_EQ(log.substr(0, expected.size()), expected);
