@@ -126,6 +126,10 @@ struct Peer {
     const char *name;
 };
 
+inline void PrintTo(const Peer &p, std::ostream *os) {
+    *os << p.name;
+}
+
 class MacroFixture : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
