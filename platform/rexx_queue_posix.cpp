@@ -133,7 +133,7 @@ bool RexxQueueServer::start() {
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
     if (s.listener < 0 || ::bind(s.listener, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
-        ::listen(s.listener, 4) != 0 ||
+        ::listen(s.listener, 8) != 0 ||
         ::getsockname(s.listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0 ||
         ::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         stop();

@@ -21,13 +21,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace macrotest {
@@ -188,10 +188,9 @@ class MacroFixture : public ::testing::Test {
         }
         dir = MakeTestDir();
         ASSERT_FALSE(dir.empty());
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        // Macros are looked for in the current directory first.
+        oldCwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
         const char *path = std::getenv("PATH");
         oldPath_ = path ? path : "";
         hadPath_ = path != nullptr;
@@ -212,7 +211,7 @@ class MacroFixture : public ::testing::Test {
             setenv("PATH", oldPath_.c_str(), 1);
         else
             unsetenv("PATH");
-        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+        std::filesystem::current_path(oldCwd_);
         RemoveTestDir(dir);
     }
 
@@ -309,7 +308,8 @@ class MacroFixture : public ::testing::Test {
     static inline Window frame_ = 0, client_ = 0, display_ = 0, entry_ = 0;
     static inline Thread engineThread_;
     Peer::Kind kind_ = Peer::SimPty;
-    std::string oldCwd_, oldPath_;
+    std::filesystem::path oldCwd_;
+    std::string oldPath_;
     bool hadPath_ = false;
 };
 

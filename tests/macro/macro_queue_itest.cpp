@@ -5,10 +5,7 @@
 
 #include "macro/macro_handlers.h"
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 
 using namespace macrotest;
@@ -258,17 +255,6 @@ TEST_P(Scripted, BreakReachesTheDebuggerWhileAMacroRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Links, Scripted, ::testing::ValuesIn(kScripts), peer_name);
 
-bool can_connect(uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
 TEST_F(MacroFixture, TheDataQueueIsServedOnlyWhileTheMacroRuns) {
     Connect(Peer::SimPty);
     Macro("where.cmd", "say rxqueue('Get')\n");
@@ -281,7 +267,8 @@ TEST_F(MacroFixture, TheDataQueueIsServedOnlyWhileTheMacroRuns) {
     ASSERT_NE(at, std::string::npos) << name;
     EXPECT_GE(at, 32u) << name;
     uint16_t port = uint16_t(std::stoi(name.substr(at + 11)));
-    EXPECT_FALSE(can_connect(port)) << "still listening on " << port << " after the run";
+    EXPECT_FALSE(ConnectLoopback(port).valid())
+        << "still listening on " << port << " after the run";
     Rec().said.clear();
     EXPECT_EQ(Type("*where"), kRan);
     EXPECT_NE(Rec().said, name + "\n") << "each run draws a new token";
