@@ -104,7 +104,7 @@ def case_walk(c, s):
             "the chain's walk ends at its null pointer after 8 entries")
 
 
-def case_break_during_macro(c, s):
+def case_break_during_macro(c, s, keys):
     work = s.work_dir()
     with open(os.path.join(work, "waitbreak.cmd"), "w") as f:
         f.write("do until pos('Break-in', line) > 0\n"
@@ -117,10 +117,10 @@ def case_break_during_macro(c, s):
     app.key("Return")
     time.sleep(1.5)
     c.equal(s.recorded(), b"", "the macro runs and has sent nothing yet")
-    app.key("ctrl+Pause")
+    app.key(keys)
     got = more.received(s, b"\x03\r", timeout=15)
-    c.equal(got, b"\x03\r", "Break reached the debugger during the macro; the macro then "
-            "ended with its carriage return")
+    c.equal(got, b"\x03\r", f"{keys} reached the debugger as Break during the macro; the "
+            "macro then ended with its carriage return")
     time.sleep(more.SETTLE_S)
     app.close_via_wm()
     c.equal(app.wait_exit(), 0, "close exits with 0")
@@ -149,11 +149,13 @@ def case_close_during_endless_macro(c, s):
 def main():
     args = harness.parse_args(__doc__)
     c = harness.Checks()
-    for name, fn in (("walk", case_walk), ("break_during_macro", case_break_during_macro),
-                     ("close_during_endless_macro", case_close_during_endless_macro)):
-        def run(c, name=name, fn=fn):
+    for name, fn, extra in (("walk", case_walk, ()),
+                            ("break_ctrl_pause", case_break_during_macro, ("ctrl+Pause",)),
+                            ("break_ctrl_c", case_break_during_macro, ("ctrl+c",)),
+                            ("close_during_endless_macro", case_close_during_endless_macro, ())):
+        def run(c, name=name, fn=fn, extra=extra):
             with harness.Session(args.build, f"macros_{name}", args.keep) as s:
-                fn(c, s)
+                fn(c, s, *extra)
         c.case(name, run)
     return c.finish()
 
