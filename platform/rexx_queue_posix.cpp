@@ -275,6 +275,8 @@ bool RexxQueueServer::Impl::handle(Connection &c, char letter, std::string_view 
         return send_all(c.fd, answer('0', handlers.queued ? handlers.queued() : 0));
     case 'p': // pull: the queue is always empty, so the interpreter reads the terminal
         return send_all(c.fd, answer('1', 0));
+    case 'X': // the interpreter leaves the queue, and expects no answer
+        return false;
     default: // creating, deleting, time-outs: not offered
         return send_all(c.fd, answer('2', 0));
     }

@@ -204,6 +204,21 @@ TEST_F(Launch, SayTracePullAndHostCommands) {
     EXPECT_EQ(log.substr(0, expected.size()), expected);
 }
 
+TEST_F(Launch, AMacroSeesItselfAsASubroutineFromItsFile) {
+    Macro("whoami.cmd", "/* first line */\n"
+                        "parse source system how name\n"
+                        "say how name\n"
+                        "say sourceline(1) sourceline()\n"
+                        "say symbol('RESULT')\n");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Rec().said.clear();
+        EXPECT_EQ(Type("*whoami"), kRan);
+        EXPECT_EQ(Rec().said, "SUBROUTINE " + (std::filesystem::path(dir) / "whoami.cmd").string() +
+                                  "\n/* first line */ 5\nLIT\n");
+    }
+}
+
 TEST_F(Launch, InteractiveTraceReadsNothingAndGoesOn) {
     Macro("itrace.cmd", "trace ?r\nsay 'one'\nsay 'two'\n");
     EXPECT_EQ(Type("*itrace"), kRan);
