@@ -102,7 +102,6 @@ TEST_F(ReginaSeam, ErrorNumbersRcAndTheArgument) {
     const Case cases[] = {
         {"say arg() '[' || arg(1) || ']' arg(1, 'E')\n", "", "1 [] 1"},
         {"say arg() '[' || arg(1) || ']'\n", " a b", "1 [ a b]"},
-        {"'answer'\nsay rc\n'other'\nsay rc\n", "", "42"},
         {"parse source . how .\nsay how\n", "", "SUBROUTINE"},
     };
     for (const Case &c : cases) {
@@ -111,8 +110,7 @@ TEST_F(ReginaSeam, ErrorNumbersRcAndTheArgument) {
         ASSERT_FALSE(said.empty());
         EXPECT_EQ(said[0], c.firstSaid);
     }
-    EXPECT_EQ(run("'answer'\nsay rc\n'other'\nsay rc\n"),
-              (std::vector<std::string>{"42", "0"}));
+    EXPECT_EQ(run("'answer'\nsay rc\n'other'\nsay rc\n"), (std::vector<std::string>{"42", "0"}));
     g_functionError = 40;
     auto said = run("x = probe()\nsay 'not reached'\n");
     ASSERT_FALSE(said.empty());
