@@ -80,7 +80,11 @@ def main():
 
     def run(c):
         with harness.Session(args.build, "macro_console", args.keep) as s:
-            case_console(c, s)
+            try:
+                case_console(c, s)
+            except qemu_console.QemuConsoleError as e:
+                # A machine without QEMU or a kernel fails here, with what to install.
+                raise harness.HarnessError(f"the serial console target: {e}")
     c.case("console", run)
     return c.finish()
 
