@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
+#include "core/link_state.h"
 #include "display/display_messages.h"
 #include "platform/keys.h"
 #include "settings/user_profile.h"
@@ -125,8 +126,21 @@ static void on_virtual_key(Window client, uint32_t vk, MsgParam mp1, MsgParam mp
     }
 }
 
+static bool is_break(MsgParam mp1, MsgParam mp2) {
+    if (mp1 & KF_VIRTUALKEY)
+        return KeyVk(mp2) == VK_BREAK;
+    return (mp1 & KF_CTRL) && std::toupper(static_cast<unsigned char>(KeyChar(mp2) & 0xFF)) == 'C';
+}
+
 MsgResult ClientOnKey(Window client, MsgParam mp1, MsgParam mp2) {
     bool release = (mp1 & KF_KEYUP) != 0;
+    // While a request runs, keys reach the client only through its frame, and only Break
+    // acts: a running macro sends it to the debugger at once.
+    if (g_app.busy.load()) {
+        if (!release && is_break(mp1, mp2))
+            g_link.breakRequest.post();
+        return 1;
+    }
     // Releases carry the same character as their press; acting on both would send twice.
     if (!release && (mp1 & (KF_CHAR | KF_CTRL)))
         on_shortcut(client, KeyChar(mp2));

@@ -3,7 +3,6 @@
 #include "app/client_window.h"
 
 #include "app/client_keys.h"
-#include "app/engine_requests.h"
 #include "app/engine_window.h"
 #include "app/entry_field.h"
 #include "core/app_state.h"
@@ -69,28 +68,12 @@ static MsgResult on_create(Window w) {
     return 0;
 }
 
-static std::atomic<unsigned long> g_testHangMs{0};
-
-static void post_test_hang(Window w, unsigned long ms) {
-    constexpr Msg UM_TEST_HANG = MSG_USER + 200;
-    g_testHangMs = ms;
-    RegisterEngineRequest(UM_TEST_HANG, [](Window, MsgParam) {
-        SleepMs(unsigned(g_testHangMs.load()));
-        return AnswerNow(0);
-    });
-    PostMsg(g_app.engine, UM_TEST_HANG, w, 0);
-}
-
 static MsgResult on_done(Window w, MsgParam code) {
     if (code == 0) {
         SetFocus(g_app.entry);
         g_app.startupComplete = 1;
         const WindowPlacement &p = g_profile.windowPlacement;
         ShowFrameAt(g_app.frame, p.x, p.y, p.width, p.height);
-        // FIXME: the shutdown watchdog's end-to-end test needs a request that never ends in
-        // time; a looping macro will give it one without a request of its own.
-        if (std::string hang = EnvironmentValue("ZELVON_TEST_ENGINE_HANG_MS"); !hang.empty())
-            post_test_hang(w, std::strtoul(hang.c_str(), nullptr, 10));
     }
     SendMsg(w, UM_ENABLE);
     return 0;

@@ -34,6 +34,8 @@ struct LinkState {
     std::atomic<uint32_t> stopFlag{0};
     std::atomic<uint32_t> captureMode{CAPTURE_NONE};
     std::atomic<uint32_t> macroReadCount{0};
+    // Bytes the latest read brought in CAPTURE_MACRO mode: 0 says the line went quiet.
+    std::atomic<uint32_t> macroLastRead{0};
 
     // Allocated once by the engine at start-up; the text buffer is written only by the
     // receive thread while capturing a dump, read by the engine after UM_FORMATDUMP.
@@ -46,6 +48,9 @@ struct LinkState {
     EventSem receiveEnded;
     EventSem lineAvailable;
     EventSem replyArrived;
+    // Break (Ctrl+Break, Ctrl+C) pressed while a request keeps the client disabled; a running
+    // macro forwards it to the debugger at once.
+    EventSem breakRequest;
 };
 
 extern LinkState g_link;

@@ -147,12 +147,17 @@ void ReceiveThread() {
             acc.pos = 0;
             acc.text[0] = 0;
             break;
-        case CAPTURE_MACRO: route_to_macro(acc, clean.get(), n); break;
+        case CAPTURE_MACRO:
+            g_link.macroLastRead = uint32_t(got);
+            route_to_macro(acc, clean.get(), n);
+            break;
         case CAPTURE_DUMP: route_to_dump(clean.get(), n, got == 0); break;
         default: break;
         }
     }
     PostMsg(g_app.client, UM_RECEIVEENDED, 0, 0);
     DestroyMessageQueue();
+    // A macro waiting for the debugger's reply would otherwise wait for reads that never come.
+    g_link.replyArrived.post();
     g_link.receiveEnded.post();
 }

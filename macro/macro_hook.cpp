@@ -1,7 +1,81 @@
-// Placeholder for the macro call until the macro host plugs in here.
+// The macro launch: the name and argument of a "*" line, the file search, the capture mode
+// around the run, and Break forwarding while the run keeps the window disabled.
 #include "macro/macro_hook.h"
 
-MacroResult RunMacroLine(const char *) {
-    // Without a macro host no macro file can be found.
-    return MACRO_NOT_FOUND;
+#include "core/link_state.h"
+#include "core/text_trim.h"
+#include "macro/macro_handlers.h"
+#include "macro/macro_search.h"
+#include "platform/rexx.h"
+#include "platform/thread.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr size_t kForwarderStack = 64000;
+
+// While a macro runs the engine serves no request, so a Break the user presses would wait
+// behind the macro; this thread sends it to the debugger at once instead.
+class BreakForwarder {
+  public:
+    BreakForwarder() {
+        g_link.breakRequest.reset();
+        thread_ = Thread(kForwarderStack, [this] { run(); });
+    }
+    ~BreakForwarder() {
+        stop_ = true;
+        g_link.breakRequest.post();
+        thread_.join();
+    }
+    BreakForwarder(const BreakForwarder &) = delete;
+    BreakForwarder &operator=(const BreakForwarder &) = delete;
+
+  private:
+    void run() {
+        for (;;) {
+            g_link.breakRequest.wait();
+            g_link.breakRequest.reset();
+            if (stop_)
+                return;
+            LinkSend("\x03", 1);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    Thread thread_;
+};
+
+} // namespace
+
+MacroResult RunMacroLine(const char *line) {
+    // The "*" becomes a blank, so blanks between it and the name go with the trim.
+    std::string text = line;
+    if (text.empty())
+        return MACRO_NOT_FOUND;
+    text[0] = ' ';
+    TrimLeft(text.data());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    // The argument is the rest of the line from the first blank on, that blank included.
+    size_t blank = text.find(' ');
+    std::string name = text.substr(0, blank);
+    std::string argument = blank == std::string::npos ? "" : text.substr(blank);
+
+    std::string path = FindMacroFile(name, std::getenv("PATH"));
+    if (path.empty())
+        return MACRO_NOT_FOUND;
+
+    // Mode first, so that nothing the debugger sends from here on reaches the display; then
+    // whatever an earlier run left is dropped, and getline waits for this run's first line.
+    SetCaptureMode(CAPTURE_MACRO);
+    StringQueueClear(&g_link.captureQueue);
+    g_link.lineAvailable.reset();
+    {
+        BreakForwarder forwarder;
+        if (RexxRunMacro(path.c_str(), argument) == RexxRunResult::NoQueueService)
+            MacroSay("The macro was not run: its data queue could not be served.");
+    }
+    SetCaptureMode(CAPTURE_NONE);
+    return MACRO_FINISHED;
 }

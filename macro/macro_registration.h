@@ -1,6 +1,6 @@
 // Registration of the macro host with the REXX interpreter at engine start-up.
 #pragma once
 
-// Where the subcommand environment, the getline function and the exit handler are
-// registered; the macro host is not built yet, so nothing is registered.
+// Registers the subcommand environment "Zelvon", the external function "getline" and the
+// exit handler "Zelvon" for the calling thread, which is the one that runs macros.
 void RegisterMacroHost();

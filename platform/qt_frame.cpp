@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -44,6 +45,24 @@ class FrameWindow : public QMainWindow {
         e->ignore();
         if (client)
             Deliver(client, MSG_CLOSE, 0, 0);
+    }
+    // While a request keeps the client disabled no widget takes the keyboard, so keys reach
+    // the frame; the client still gets them and decides (only Break acts then).
+    void keyPressEvent(QKeyEvent *e) override {
+        if (!forward(e))
+            QMainWindow::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent *e) override {
+        if (!forward(e))
+            QMainWindow::keyReleaseEvent(e);
+    }
+    bool forward(QKeyEvent *e) {
+        QWidget *c = client ? WidgetOf(client) : nullptr;
+        MsgParam mp1, mp2;
+        if (!c || c->isEnabled() || !TranslateKey(e, &mp1, &mp2))
+            return false;
+        Deliver(client, MSG_KEY, mp1, mp2);
+        return true;
     }
 };
 

@@ -74,6 +74,9 @@ class TestServer {
     std::string path_;
 };
 
+// A connection to a TCP port of 127.0.0.1; invalid when nothing listens there.
+TestStream ConnectLoopback(uint16_t port);
+
 // A child process with its standard output on a pipe; terminated and reaped on destruction.
 class TestChild {
   public:

@@ -7,6 +7,9 @@ packages=(
     build-essential cmake g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev
     # REXX macros
     libregina3-dev regina-rexx
+    # a real shell on a serial console for the macro tests: Debian's kernel under QEMU with a
+    # busybox initramfs built at test time
+    qemu-system-x86 busybox-static linux-image-cloud-amd64
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
     # printing submits through libcups; the print tests run a private CUPS daemon, list its

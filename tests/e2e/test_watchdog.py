@@ -6,7 +6,6 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean when run from CI
-import e2e_more as more  # noqa: E402
 import harness  # noqa: E402
 
 WATCHDOG_S = 16
@@ -28,13 +27,22 @@ def closed_after(app):
     return code, time.monotonic() - start
 
 
+def run_macro(s, work, name, text):
+    """Starts zelvon and types a macro line whose macro keeps the engine busy; the close
+    request then waits behind it in the engine's queue."""
+    with open(os.path.join(work, name + ".cmd"), "w") as f:
+        f.write(text)
+    app = s.start_app(work)
+    app.wait_window()
+    app.type_text("*" + name)
+    app.key("Return")
+    time.sleep(0.5)
+    return app
+
+
 def case_engine_hangs(c, s):
     work, before = prepare(s)
-    # The client posts a 30 s request to the engine right after start-up; the close
-    # request then waits behind it longer than the watchdog allows.
-    app = more.start_app_with(s, work, ZELVON_TEST_ENGINE_HANG_MS=30000)
-    app.wait_window()
-    time.sleep(0.5)
+    app = run_macro(s, work, "endless", "do forever\nend\n")
     code, seconds = closed_after(app)
     c.equal(code, 2, "the watchdog ends the process with exit code 2")
     c.check(14 <= seconds <= 25, f"it fires about {WATCHDOG_S} s after the close "
@@ -45,9 +53,15 @@ def case_engine_hangs(c, s):
 
 def case_engine_finishes_in_time(c, s):
     work, before = prepare(s)
-    app = more.start_app_with(s, work, ZELVON_TEST_ENGINE_HANG_MS=3000)
+    with open(os.path.join(work, "busy.cmd"), "w") as f:
+        # The time is taken once per clause, so the test sits inside the loop's body.
+        f.write("call time 'R'\ndo forever\n  if time('E') >= 3 then leave\nend\n")
+    app = s.start_app(work)
     app.wait_window()
     placed = app.place(150, 120, 720, 480)
+    app.type_text("*busy")
+    app.key("Return")
+    time.sleep(0.5)
     code, seconds = closed_after(app)
     c.equal(code, 0, "an engine that ends its request within the watchdog's time exits 0")
     c.check(seconds < 14, f"the close waited only for the request (took {seconds:.1f} s)")

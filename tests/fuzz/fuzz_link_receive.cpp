@@ -220,8 +220,10 @@ FUZZ_UNTRACED void CheckMacro(const std::vector<std::string> &chunks, uint32_t s
     FUZZ_CHECK(g_link.macroReadCount == startCount + reads,
                "read counter " + std::to_string(g_link.macroReadCount) + " after " +
                    std::to_string(reads) + " reads from " + std::to_string(startCount));
-    FUZZ_CHECK(g_link.replyArrived.posted() == (startCount < 2 && startCount + reads >= 2),
-               "reply-arrived does not match the second read");
+    // The second read raises reply-arrived, and the thread's end raises it for a macro that
+    // would otherwise wait for a reply that cannot come: after the end it is always up.
+    FUZZ_CHECK(g_link.replyArrived.posted(),
+               "reply-arrived is down after the receive thread ended");
     FUZZ_CHECK(g_received.batches.empty(), "macro capture showed text");
     if (logged)
         FUZZ_CHECK(ReadWhole(f.logPath).empty(), "macro capture logged text");

@@ -81,7 +81,7 @@ MsgResult RecordingWindow::take(Msg msg, MsgParam mp1, MsgParam mp2) {
         {
             std::lock_guard lock(mutex_);
             const std::string piece = text ? text : "";
-            record_.batches.push_back({piece});
+            record_.texts.push_back(piece);
             record_.pieces.push_back(piece);
             record_.shown += piece;
         }

@@ -24,7 +24,8 @@ struct Record {
     std::vector<Posted> posted; // every message recorded but appended text, in arrival order
     std::string shown;          // appended text (UM_APPENDTEXT, UM_APPENDBATCH) joined
     std::vector<std::string> pieces;
-    std::vector<std::vector<std::string>> batches; // the pieces by post; UM_APPENDTEXT: one
+    std::vector<std::vector<std::string>> batches; // the pieces of each UM_APPENDBATCH
+    std::vector<std::string> texts;                // each UM_APPENDTEXT string
     size_t count(Msg m) const;
 };
 

@@ -7,7 +7,10 @@
 //   help            the commands
 // Ctrl-C breaks in, XOFF/XON pause and resume output. Memory is mapped at linear
 // 00001000-00040fff and fff00000-fff0ffff; the first 256 bytes at 00001000 hold text, every
-// other byte at linear address a is (a ^ (a >> 8)) & 0xff.
+// other byte at linear address a is (a ^ (a >> 8)) & 0xff, except for two things that macros
+// look at: a chain of eight 64-byte entries at 00030000-000301ff, each beginning with the
+// linear address of the next entry (0 ends it), its place in the chain and its name; and a
+// tick counter at 00030400 that counts tenths of a second since the simulator started.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -60,7 +63,40 @@ bool mapped(uint32_t a) {
     return (a >= 0x00001000u && a < 0x00041000u) || (a >= 0xfff00000u && a < 0xfff10000u);
 }
 
+constexpr uint32_t kChainBase = 0x00030000u, kChainStride = 0x40u, kTicks = 0x00030400u;
+// The entries' slots in the order the chain links them.
+constexpr uint32_t kChainOrder[] = {0, 5, 2, 7, 1, 4, 6, 3};
+const char *const kChainNames[] = {"idle",   "init",  "pager", "netd",
+                                   "logger", "shell", "timer", "sched"};
+const Clock::time_point kStarted = Clock::now();
+
+bool chainByte(uint32_t a, uint8_t *v) {
+    if (a < kChainBase || a >= kChainBase + 8 * kChainStride ||
+        (a - kChainBase) % kChainStride >= 24)
+        return false;
+    uint32_t slot = (a - kChainBase) / kChainStride, at = (a - kChainBase) % kChainStride;
+    uint32_t place = uint32_t(std::find(kChainOrder, kChainOrder + 8, slot) - kChainOrder);
+    uint32_t next = place + 1 < 8 ? kChainBase + kChainOrder[place + 1] * kChainStride : 0;
+    if (at < 8) {
+        uint32_t word = at < 4 ? next : place + 1;
+        *v = uint8_t(word >> (8 * (at % 4)));
+    } else {
+        const char *name = kChainNames[slot];
+        *v = at - 8 < std::strlen(name) ? uint8_t(name[at - 8]) : 0;
+    }
+    return true;
+}
+
 uint8_t byteAt(uint32_t a) {
+    uint8_t v;
+    if (chainByte(a, &v))
+        return v;
+    if (a >= kTicks && a < kTicks + 4) {
+        auto tenths =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kStarted).count() /
+            100;
+        return uint8_t(uint32_t(tenths) >> (8 * (a - kTicks)));
+    }
     if (a >= 0x1000u && a < 0x1100u)
         return uint8_t(kMemoryText[(a - 0x1000u) % (sizeof kMemoryText - 1)]);
     return uint8_t((a ^ (a >> 8)) & 0xffu);

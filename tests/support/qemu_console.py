@@ -1,0 +1,223 @@
+"""A real shell on a serial console for tests: Debian's kernel booted under QEMU with a tiny
+busybox initramfs built in a scratch directory, its first serial port on a Unix socket.
+
+    with QemuConsole(scratch, files={"lines.txt": text}) as target:
+        link_name = target.socket_path   # what the program under test connects to
+
+Nothing is skipped: a missing QEMU, kernel or static busybox raises QemuConsoleError naming the
+package that scripts/install-deps.sh installs for it.
+"""
+
+import glob
+import gzip
+import io
+import os
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import time
+
+PROMPT = "target# "
+READY_MARK = "zelvon-console-ready"
+
+INIT = """#!/bin/busybox sh
+/bin/busybox --install -s /bin
+export PATH=/bin
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+echo 1 > /proc/sys/kernel/printk
+export PS1='%s'
+exec setsid cttyhack sh
+""" % PROMPT
+
+
+class QemuConsoleError(Exception):
+    """The console could not be set up or did not come up."""
+
+
+def find_qemu():
+    path = shutil.which("qemu-system-x86_64")
+    if not path:
+        raise QemuConsoleError("qemu-system-x86_64 is not installed: install the Debian package "
+                               "qemu-system-x86 (scripts/install-deps.sh does)")
+    return path
+
+
+def _version_key(path):
+    return [int(n) if n.isdigit() else n for n in re.split(r"(\d+)", os.path.basename(path))]
+
+
+def find_kernel():
+    """ZELVON_TEST_KERNEL, or the newest /boot/vmlinuz-*."""
+    chosen = os.environ.get("ZELVON_TEST_KERNEL")
+    if chosen:
+        if not os.access(chosen, os.R_OK):
+            raise QemuConsoleError(f"ZELVON_TEST_KERNEL={chosen} cannot be read")
+        return chosen
+    kernels = sorted((k for k in glob.glob("/boot/vmlinuz-*") if os.access(k, os.R_OK)),
+                     key=_version_key)
+    if not kernels:
+        raise QemuConsoleError("no readable kernel image in /boot: install the Debian package "
+                               "linux-image-cloud-amd64 (scripts/install-deps.sh does), or set "
+                               "ZELVON_TEST_KERNEL")
+    return kernels[-1]
+
+
+def _is_static_elf(path):
+    """True for an ELF executable without a program interpreter (statically linked)."""
+    with open(path, "rb") as f:
+        head = f.read(64)
+        if head[:4] != b"\x7fELF" or head[4] != 2:
+            return False
+        phoff, = struct.unpack_from("<Q", head, 32)
+        phentsize, phnum = struct.unpack_from("<HH", head, 54)
+        f.seek(phoff)
+        table = f.read(phentsize * phnum)
+    return all(struct.unpack_from("<I", table, i * phentsize)[0] != 3  # PT_INTERP
+               for i in range(phnum))
+
+
+def find_busybox():
+    for path in ("/bin/busybox", "/usr/bin/busybox"):
+        if os.path.exists(path) and _is_static_elf(path):
+            return path
+    raise QemuConsoleError("no statically linked busybox: install the Debian package "
+                           "busybox-static (scripts/install-deps.sh does)")
+
+
+def _cpio_entry(name, mode, data=b"", rdev=(0, 0)):
+    """One entry of a newc cpio archive, padded to four bytes."""
+    name_bytes = name.encode() + b"\0"
+    fields = [0, mode, 0, 0, 1, 0, len(data), 0, 0, rdev[0], rdev[1], len(name_bytes), 0]
+    header = b"070701" + b"".join(b"%08X" % v for v in fields)
+    out = header + name_bytes
+    out += b"\0" * (-len(out) % 4)
+    out += data
+    out += b"\0" * (-len(out) % 4)
+    return out
+
+
+def build_initramfs(path, busybox, files=None):
+    """A gzip'd newc archive: busybox, /init, /dev/console, and `files` (name -> bytes/str)."""
+    archive = io.BytesIO()
+    for d in (".", "bin", "dev", "proc", "sys", "tmp"):
+        archive.write(_cpio_entry(d, 0o040755))
+    archive.write(_cpio_entry("dev/console", 0o020600, rdev=(5, 1)))
+    with open(busybox, "rb") as f:
+        archive.write(_cpio_entry("bin/busybox", 0o100755, f.read()))
+    archive.write(_cpio_entry("init", 0o100755, INIT.encode()))
+    for name, content in (files or {}).items():
+        data = content.encode() if isinstance(content, str) else content
+        archive.write(_cpio_entry(name.lstrip("/"), 0o100644, data))
+    archive.write(_cpio_entry("TRAILER!!!", 0))
+    with gzip.open(path, "wb", compresslevel=1) as f:
+        f.write(archive.getvalue())
+
+
+class QemuConsole:
+    """One booted target. Its console socket takes one client at a time; start() leaves it
+    with the shell at its prompt and no client connected."""
+
+    def __init__(self, scratch, files=None, memory_mb=256):
+        self.scratch = scratch
+        self.files = files or {}
+        self.memory_mb = memory_mb
+        self.socket_path = os.path.join(scratch, "console.sock")
+        self.log_path = os.path.join(scratch, "qemu.log")
+        self.proc = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self, timeout=120):
+        qemu, kernel, busybox = find_qemu(), find_kernel(), find_busybox()
+        initrd = os.path.join(self.scratch, "initramfs.gz")
+        build_initramfs(initrd, busybox, self.files)
+        args = [qemu, "-nodefaults", "-display", "none", "-no-reboot", "-nic", "none",
+                "-m", str(self.memory_mb), "-smp", "1", "-kernel", kernel, "-initrd", initrd,
+                "-append", "console=ttyS0 quiet loglevel=1 panic=-1",
+                "-chardev", f"socket,id=console,path={self.socket_path},server=on,wait=off",
+                "-serial", "chardev:console"]
+        # Software emulation: the same on every machine, and a /dev/kvm that is present need
+        # not work (inside a virtual machine it may hang the guest).
+        args[1:1] = ["-accel", os.environ.get("ZELVON_TEST_QEMU_ACCEL", "tcg")]
+        self._log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self._log,
+                                     stderr=subprocess.STDOUT)
+        try:
+            self._wait_ready(timeout)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _wait_ready(self, timeout):
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.socket_path):
+            self._alive()
+            if time.monotonic() > deadline:
+                raise QemuConsoleError("QEMU did not create its console socket")
+            time.sleep(0.02)
+        seen = self.talk(f"echo {READY_MARK}-$((6*7))\r", f"{READY_MARK}-42", deadline)
+        if PROMPT not in seen.split(f"{READY_MARK}-42", 1)[-1]:
+            self.talk("", PROMPT, deadline)
+
+    def talk(self, text, until, deadline):
+        """Connects, sends `text` (again every few seconds while nothing answers, for the
+        shell may not be up yet), reads until `until` shows, disconnects; returns the text."""
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.connect(self.socket_path)
+            s.settimeout(0.2)
+            seen = b""
+            last_sent = 0.0
+            while until.encode() not in seen:
+                self._alive()
+                now = time.monotonic()
+                if now > deadline:
+                    tail = seen[-400:].decode("latin-1")
+                    raise QemuConsoleError(f"the target did not answer {text!r} in time; "
+                                           f"its console ended with {tail!r}; see {self.log_path}")
+                if text and now - last_sent > 3:
+                    s.sendall(text.encode())
+                    last_sent = now
+                try:
+                    chunk = s.recv(65536)
+                except socket.timeout:
+                    continue
+                if not chunk:
+                    raise QemuConsoleError("the target closed its console")
+                seen += chunk
+            # Let the prompt that follows arrive before leaving.
+            end = time.monotonic() + 0.3
+            while time.monotonic() < end:
+                try:
+                    chunk = s.recv(65536)
+                    if not chunk:
+                        break
+                    seen += chunk
+                except socket.timeout:
+                    pass
+        return seen.decode("latin-1")
+
+    def _alive(self):
+        if self.proc.poll() is not None:
+            raise QemuConsoleError(f"QEMU ended with {self.proc.returncode}; see {self.log_path}")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if getattr(self, "_log", None):
+            self._log.close()
+            self._log = None
