@@ -15,6 +15,7 @@
 #include "platform/test_devices.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
+#include "tests/support/app_windows.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/served_link.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,10 +195,11 @@ class ClientKeys : public ::testing::Test {
         reset_history();
     }
     void SetUp() override {
-        g_app.client = g_w.client;
-        g_app.display = g_w.display;
-        g_app.entry = g_w.entry;
-        g_app.engine = g_w.engine;
+        wire_.emplace(AppWindows{.frame = g_w.frame,
+                                 .client = g_w.client,
+                                 .display = g_w.display,
+                                 .entry = g_w.entry,
+                                 .engine = g_w.engine});
         g_app.reviewMode = 0;
         g_app.directMode = 0;
         g_app.pausePresses = 0;
@@ -206,7 +209,12 @@ class ClientKeys : public ::testing::Test {
         drain();
         g_events.clear();
     }
-    void TearDown() override { g_link.handle = 0; }
+    void TearDown() override {
+        g_link.handle = 0;
+        wire_.reset();
+    }
+
+    std::optional<WireAppWindows> wire_;
 };
 
 // Keys with one outcome each, in and out of review mode.

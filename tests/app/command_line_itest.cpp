@@ -17,6 +17,7 @@
 #include "platform/thread.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
+#include "tests/support/app_windows.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/served_link.h"
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,10 +129,10 @@ class CommandDispatch : public ::testing::Test {
     }
 
     void SetUp() override {
-        g_app.client = g_w.client;
-        g_app.display = g_w.display;
-        g_app.entry = g_w.entry;
-        g_app.engine = g_w.engine;
+        wire_.emplace(AppWindows{.client = g_w.client,
+                                 .display = g_w.display,
+                                 .entry = g_w.entry,
+                                 .engine = g_w.engine});
         reset_history();
         g_profile.minSavedCommandLength = 2;
         g_profile.structFlags = 0;
@@ -141,7 +143,10 @@ class CommandDispatch : public ::testing::Test {
         drain();
         clear_records();
     }
-    void TearDown() override { link_.reset(); }
+    void TearDown() override {
+        link_.reset();
+        wire_.reset();
+    }
 
     static void clear_records() {
         g_events.clear();
@@ -164,6 +169,7 @@ class CommandDispatch : public ::testing::Test {
     }
 
     std::unique_ptr<ServedLink> link_;
+    std::optional<WireAppWindows> wire_;
 };
 
 struct LineCase {

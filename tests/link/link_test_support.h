@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
+#include "tests/support/line_settings.h"
 #include "tests/support/recording_window.h"
 
 #include <cstdlib>
@@ -48,13 +49,7 @@ inline void SetPortName(const std::string &name) {
 class LinkFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_profile.baudRate = 9600;
-        g_profile.dataBits = 8;
-        g_profile.parity = 0;
-        g_profile.stopBits = 0;
-        g_profile.comTimeout = 10;
-        g_profile.comSpecialTimeout = 25;
-        g_profile.bufferLength = 512;
+        UseTestLineSettings();
         wire_.emplace(AppWindows{.client = client, .display = display, .engine = engine});
         g_link.captureQueue.lock = &g_link.captureLock;
         StringQueueClear(&g_link.captureQueue);

@@ -20,6 +20,8 @@
 #include "platform/window.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
+#include "tests/support/app_windows.h"
+#include "tests/support/line_settings.h"
 #include "tests/support/recording_window.h"
 
 #include <cstdlib>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,16 +172,11 @@ class MacroFixture : public ::testing::Test {
     }
 
     void SetUp() override {
-        g_app.client = client_;
-        g_app.display = display_;
-        g_app.entry = entry_;
+        wire_.emplace(testkit::AppWindows{
+            .client = client_, .display = display_, .entry = entry_, .engine = g_app.engine});
+        testkit::UseTestLineSettings();
         g_profile.minSavedCommandLength = 2;
         g_profile.structFlags = 0;
-        g_profile.baudRate = 9600;
-        g_profile.dataBits = 8;
-        g_profile.comTimeout = 10;
-        g_profile.comSpecialTimeout = 25;
-        g_profile.bufferLength = 512;
         g_link.captureQueue.lock = &g_link.captureLock;
         StringQueueClear(&g_link.captureQueue);
         g_link.captureMode = CAPTURE_NONE;
@@ -214,6 +212,7 @@ class MacroFixture : public ::testing::Test {
             unsetenv("PATH");
         std::filesystem::current_path(oldCwd_);
         RemoveTestDir(dir);
+        wire_.reset();
     }
 
     // Opens the link to a peer of the given kind; scripted peers are `pty` or `peer`.
@@ -309,6 +308,7 @@ class MacroFixture : public ::testing::Test {
     std::filesystem::path oldCwd_;
     std::string oldPath_;
     bool hadPath_ = false;
+    std::optional<testkit::WireAppWindows> wire_;
 };
 
 constexpr std::pair<MsgParam, MsgParam> kRan{UM_SENDLINE, 1};
