@@ -18,14 +18,16 @@
 #include "platform/frame.h"
 #include "platform/thread.h"
 #include "settings/profile_load.h"
+#include "structs/dump_command.h"
 #include "structs/layout_loading.h"
+#include "structs/struct_list.h"
 
 #include <cstring>
 #include <memory>
 
 namespace {
 constexpr uint32_t MENU_FILE = 377, MENU_EDIT = 376, MENU_PRINT_MARKED = 107,
-                   MENU_PRINTER_SETUP = 108, MENU_HFILES = 327, MENU_STRUCT_LIST = 341;
+                   MENU_PRINTER_SETUP = 108, MENU_STRUCT_LIST = 341;
 
 void settle_print_queue() {
     // Two attempts; only a system without any queue clears the stored name.
@@ -75,9 +77,6 @@ MsgResult on_create(Window w) {
 
     bool formatting = g_profile.structFlags & STRUCT_FORMATTING_ENABLED;
     EnableMenuItem(g_app.frame, MENU_STRUCT_LIST, formatting && g_app.structListDialog);
-    // The header-files dialog comes with structure formatting; until then its command
-    // would do nothing.
-    EnableMenuItem(g_app.frame, MENU_HFILES, HeaderFilesDialogAvailable());
     if (formatting)
         SendMsg(w, UM_PARSEHEADERS, w);
     EnableMenuItem(g_app.frame, MENU_FILE, true);
@@ -123,8 +122,8 @@ MsgResult dispatch(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_CREATE: return on_create(w);
     case MSG_CLOSE: return on_close(w);
     case MSG_TIMER:
-        if (mp1 == TID_DUMP_CAPTURE)
-            OnDumpCaptureTimer(w);
+        if (mp1 == TID_DUMP_CAPTURE || mp1 == TID_DUMP_ANSWER_LIMIT)
+            OnDumpCaptureTimer(w, uint32_t(mp1));
         return 0;
     case UM_DONE: return 0; // answers to the engine's own start-up requests
     case UM_SENDLINE: HandleSendLine(requester, mp2); return 0;

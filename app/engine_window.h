@@ -5,7 +5,6 @@
 
 constexpr const char *ENGINE_CLASS = "ZelvonObjectWindow";
 constexpr uint32_t ENGINE_STACK_SIZE = 64000;
-constexpr uint32_t TID_DUMP_CAPTURE = 381;
 
 MsgResult OBJECTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
 // Body of the engine thread: its queue, the object window, the start-up signal, the loop.

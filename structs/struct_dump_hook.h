@@ -5,5 +5,5 @@
 
 // Starts the structure dump for an fm line (first word fm..., formatting on, an address).
 // true: the line was taken; it either started (UM_DONE comes with UM_FORMATDUMP) or failed
-// and posted its own UM_DONE. false: nothing was done and the line goes on as a plain line.
+// and posted its own UM_DONE (UM_SENDLINE, 0). false: the line goes on as a plain line.
 bool StructDumpStart(const char *line, Window requester);

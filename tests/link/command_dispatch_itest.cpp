@@ -16,6 +16,7 @@
 #include "platform/thread.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -51,6 +52,12 @@ MsgResult display_proc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         g_searches.push_back(reinterpret_cast<const char *>(mp1));
         return g_searchResult;
     case UM_SEARCHNEXT: g_searches.push_back("(next)"); return g_searchResult;
+    case UM_APPENDTEXT: {
+        char *text = reinterpret_cast<char *>(mp1);
+        g_events.push_back(std::string("SHOWN ") + text);
+        std::free(text);
+        return 1;
+    }
     default: return DefaultProc(w, msg, mp1, mp2);
     }
 }
@@ -208,12 +215,14 @@ const LineCase kLineCases[] = {
      {"DONE 4103 1"},
      {},
      0},
-    {"fm with an address that structure formatting did not take",
+    {"fmx with an address and no current structure is taken, and tells what is missing",
      "FMX 1234",
      STRUCT_FORMATTING_ENABLED,
      0,
-     "FMX 1234\r",
-     {"DONE 4103 1"},
+     "",
+     {"SHOWN No current structure: choose one in the struct list (Alt+S) or name a tag after "
+      "the address.\n",
+      "DONE 4103 0"},
      {},
      0},
     {"/ alone alarms and sends nothing", "/", 0, 1, "", {"DONE 4103 0"}, {}, 1},
