@@ -79,3 +79,12 @@ bool SimulateListDoubleClick(Window dlg, uint32_t id, int32_t index) {
     });
     return sent;
 }
+
+bool WindowVisible(Window w) {
+    bool visible = false;
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w))
+            visible = wgt->isVisible();
+    });
+    return visible;
+}

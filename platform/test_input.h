@@ -11,3 +11,5 @@
 bool SimulateKey(Window w, uint32_t vk, uint32_t ch, uint32_t mods = 0);
 // A double click with button 1 on a list-box item.
 bool SimulateListDoubleClick(Window dlg, uint32_t id, int32_t index);
+// Whether the window is shown on the screen (false for a hidden dialog).
+bool WindowVisible(Window w);
