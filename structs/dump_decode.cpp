@@ -83,6 +83,8 @@ static bool read_address(const char *word, const char *end, DumpDecoded *out) {
 DecodeResult DecodeDumpReply(const char *text, size_t length, uint8_t *bytes, size_t capacity,
                              DumpDecoded *out) {
     *out = DumpDecoded{};
+    if (!text || length == 0)
+        return DecodeResult::Ok;
     if (const void *nul = std::memchr(text, '\0', length))
         length = size_t(static_cast<const char *>(nul) - text);
     const char *p = text, *const end = text + length;

@@ -157,7 +157,7 @@ static int64_t listing_read_length(const MemberEntry *m) {
         return 0;
     char *end = nullptr;
     const long dimension = std::strtol(bracket + 1, &end, 10);
-    return end != bracket + 1 && dimension == size ? size : 0;
+    return end != bracket + 1 && dimension == size && size > 0 ? size : 0;
 }
 
 uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const LineSink &sink) {
