@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <new>
 
 const KeywordRow KEYWORD_TABLE[23] = {
@@ -40,11 +41,17 @@ const KeywordRow KEYWORD_TABLE[23] = {
 
 namespace {
 
+// Character classes of the C library's classification, looked up once per parse.
+enum : uint8_t { CC_DIGIT = 1, CC_ALPHA = 2, CC_WORD = 4 };
+
 struct ParserState {
     TextReader *in = nullptr;
+    uint8_t classes[256] = {};
     Token current;
-    EntryList declaration;       // copies of the current declaration's tokens
-    LayoutNode *spare = nullptr; // freed token copies, kept for the next declarations
+    EntryList declaration; // copies of the current declaration's tokens
+    // Where the copies live: reused by each collection, and stable while the list links them.
+    std::deque<Token> copies;
+    size_t used = 0;
     int checkPoint = 0;
     std::FILE *diagnostics = stderr;
 };
@@ -70,8 +77,16 @@ int32_t wrap32(int64_t v) {
     return int32_t(uint32_t(uint64_t(v)));
 }
 
+void ClassifyCharacters() {
+    for (int c = 0; c < 256; ++c)
+        g_p.classes[c] =
+            uint8_t((std::isdigit(c) ? CC_DIGIT : 0) | (std::isalpha(c) ? CC_ALPHA : 0) |
+                    (std::isalnum(c) || c == '_' ? CC_WORD : 0));
+}
+
 Token NextToken() {
     TextReader *in = g_p.in;
+    const uint8_t *classes = g_p.classes;
     for (;;) {
         Token t;
         int c = ReaderGet(in);
@@ -84,36 +99,38 @@ Token NextToken() {
             t.kind = TOK_EOF;
             return t;
         }
-        if (std::isdigit(c)) {
+        if (classes[c] & CC_DIGIT) {
             // A decimal conversion: only digits take part, so 0x10 reads as 0 and a word.
             int64_t v = 0;
             do {
                 if (v < INT32_MAX)
                     v = v * 10 + (c - '0');
                 c = ReaderGet(in);
-            } while (c != READER_EOF && std::isdigit(c));
+            } while (c != READER_EOF && (classes[c] & CC_DIGIT));
             if (c != READER_EOF)
                 ReaderUnget(in);
             t.kind = TOK_NUMBER;
             t.value = v > INT32_MAX ? INT32_MAX : int32_t(v);
             return t;
         }
-        if (std::isalpha(c) || c == '_') {
+        if ((classes[c] & CC_ALPHA) || c == '_') {
             char word[MAX_WORD_LENGTH + 1];
             size_t n = 0;
+            NameKey key;
             do {
                 if (n == MAX_WORD_LENGTH)
                     LayoutAbort("compiler error ");
                 word[n++] = char(c);
+                key.add(uint8_t(c));
                 c = ReaderGet(in);
-            } while (c != READER_EOF && (std::isalnum(c) || c == '_'));
+            } while (c != READER_EOF && (classes[c] & CC_WORD));
             if (c != READER_EOF)
                 ReaderUnget(in);
             word[n] = '\0';
-            SymbolEntry *sym = hFindSymbol(word);
+            SymbolEntry *sym = hFindSymbol(word, key.value());
             if (!sym)
                 sym = static_cast<SymbolEntry *>(
-                    hinsert(NewSymbolEntry(word, TOKNUM_NAME, SYM_NAME)));
+                    hinsert(NewSymbolEntry(word, TOKNUM_NAME, SYM_NAME), key.value()));
             if (sym->flags & SYM_SKIP)
                 continue;
             t.kind = (sym->flags & SYM_KEYWORD) ? TOK_KEYWORD : TOK_NAME;
@@ -167,32 +184,25 @@ void SkipStatement() {
 }
 
 void ClearDeclaration() {
-    EntryList &list = g_p.declaration;
-    if (list.tail) {
-        list.tail->next = g_p.spare;
-        g_p.spare = list.head;
-    }
-    list = EntryList{};
+    g_p.declaration = EntryList{};
+    g_p.used = 0;
 }
 
-void FreeSpareTokens() {
+void FreeTokenCopies() {
     ClearDeclaration();
-    while (LayoutNode *t = g_p.spare) {
-        g_p.spare = t->next;
-        delete static_cast<Token *>(t);
-    }
+    g_p.copies.clear();
+    g_p.copies.shrink_to_fit();
 }
 
 Token *CopyToken(const Token &from) {
-    Token *t;
-    if (g_p.spare) {
-        t = static_cast<Token *>(g_p.spare);
-        g_p.spare = t->next;
-    } else {
-        t = new (std::nothrow) Token;
-        if (!t)
+    if (g_p.used == g_p.copies.size()) {
+        try {
+            g_p.copies.emplace_back();
+        } catch (const std::bad_alloc &) {
             LayoutAbort("Syntax error");
+        }
     }
+    Token *t = &g_p.copies[g_p.used++];
     *t = from;
     t->prev = t->next = nullptr;
     return t;
@@ -495,6 +505,7 @@ void ParseTypedef() {
 }
 
 int RunParse(TextReader *in) {
+    ClassifyCharacters();
     g_p.in = in;
     g_p.checkPoint = 0;
     g_p.current = Token{};
@@ -513,7 +524,7 @@ int RunParse(TextReader *in) {
             Expect(TOK_PUNCT, ';', CHECK_STATEMENT_END);
         }
     });
-    FreeSpareTokens();
+    FreeTokenCopies();
     g_p.in = nullptr;
     return completed ? 1 : 0;
 }
@@ -555,6 +566,7 @@ void SetParserDiagnostics(std::FILE *to) {
 int LexText(std::string_view text, Token *out, int max) {
     TextReader in;
     ReaderOpenText(&in, text);
+    ClassifyCharacters();
     g_p.in = &in;
     int n = 0;
     const bool completed = RunGuarded([&] {

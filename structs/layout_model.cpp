@@ -3,10 +3,13 @@
 
 #include "platform/fault_guard.h"
 
-#include <cassert>
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 LayoutTable g_symbolTable;
 LayoutTable g_typeTable;
@@ -77,61 +80,86 @@ static void list_append(EntryList *list, LayoutNode *node) {
 }
 
 // FNV-1a: only the index uses it; the buckets keep the byte sum that defines them.
-static size_t name_key(const char *name) {
-    uint64_t h = 1469598103934665603ull;
+uint64_t NameKeyOf(const char *name) {
+    NameKey k;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
-        h = (h ^ *p) * 1099511628211ull;
-    return size_t(h ^ (h >> 29));
+        k.add(*p);
+    return k.value();
 }
 
-static LayoutNode *index_find(const LayoutTable &t, const char *name) {
+static uint64_t name_key(const char *name) {
+    return NameKeyOf(name);
+}
+
+static uint8_t slot_tag(uint64_t key) {
+    return uint8_t(0x80 | (key >> 57));
+}
+
+static LayoutNode *index_find(const LayoutTable &t, const char *name, uint64_t key) {
     if (t.index.empty())
         return nullptr;
     const size_t mask = t.index.size() - 1;
-    for (size_t i = name_key(name) & mask;; i = (i + 1) & mask) {
-        LayoutNode *e = t.index[i];
-        if (!e)
+    const uint8_t tag = slot_tag(key);
+    for (size_t i = size_t(key) & mask;; i = (i + 1) & mask) {
+        const uint8_t here = t.tags[i];
+        if (here == 0)
             return nullptr;
-        if (std::strcmp(EntryName(e), name) == 0)
-            return e;
+        if (here == tag) {
+            const LayoutTable::Slot &slot = t.index[i];
+            if (slot.key == key && std::strcmp(EntryName(slot.entry), name) == 0)
+                return slot.entry;
+        }
     }
 }
 
-static void index_place(std::vector<LayoutNode *> &slots, LayoutNode *e) {
+static void index_place(std::vector<uint8_t> &tags, std::vector<LayoutTable::Slot> &slots,
+                        const LayoutTable::Slot &s) {
     const size_t mask = slots.size() - 1;
-    size_t i = name_key(EntryName(e)) & mask;
-    while (slots[i])
+    size_t i = size_t(s.key) & mask;
+    while (tags[i])
         i = (i + 1) & mask;
-    slots[i] = e;
+    tags[i] = slot_tag(s.key);
+    slots[i] = s;
 }
 
 // Only the first entry of a name is indexed: it is the one a walk from the bucket's head meets.
-static void index_add(LayoutTable &t, LayoutNode *e) {
-    if (index_find(t, EntryName(e)))
+static void index_add(LayoutTable &t, LayoutNode *e, uint64_t key) {
+    const char *name = EntryName(e);
+    if (index_find(t, name, key))
         return;
     if ((t.indexed + 1) * 2 > t.index.size()) {
-        std::vector<LayoutNode *> grown;
+        const size_t size = t.index.empty() ? 256 : t.index.size() * 2;
+        std::vector<uint8_t> tags;
+        std::vector<LayoutTable::Slot> grown;
         try {
-            grown.assign(t.index.empty() ? 256 : t.index.size() * 2, nullptr);
+            tags.resize(size);
+            grown.resize(size);
         } catch (const std::bad_alloc &) {
             LayoutAbort("Syntax error");
         }
-        for (LayoutNode *old : t.index)
-            if (old)
-                index_place(grown, old);
+        for (size_t i = 0; i < t.index.size(); ++i)
+            if (t.tags[i])
+                index_place(tags, grown, t.index[i]);
+        t.tags.swap(tags);
         t.index.swap(grown);
     }
-    index_place(t.index, e);
+    index_place(t.tags, t.index, LayoutTable::Slot{key, e});
     ++t.indexed;
 }
 
-LayoutNode *hinsert(LayoutNode *entry) {
+LayoutNode *hinsert(LayoutNode *entry, uint64_t key) {
     LayoutTable *t = table_for(entry->ord);
     if (!t) // the entry stays the caller's
         LayoutAbort("bad ord in hinsert");
     list_append(&t->buckets[hHash(EntryName(entry))], entry);
-    index_add(*t, entry);
+    index_add(*t, entry, key);
     return entry;
+}
+
+LayoutNode *hinsert(LayoutNode *entry) {
+    if (!table_for(entry->ord))
+        LayoutAbort("bad ord in hinsert");
+    return hinsert(entry, name_key(EntryName(entry)));
 }
 
 LayoutNode *hFindInBucket(const LayoutTable &table, const char *name) {
@@ -142,71 +170,121 @@ LayoutNode *hFindInBucket(const LayoutTable &table, const char *name) {
 }
 
 SymbolEntry *hFindSymbol(const char *name) {
-    return static_cast<SymbolEntry *>(index_find(g_symbolTable, name));
+    return hFindSymbol(name, name_key(name));
+}
+
+SymbolEntry *hFindSymbol(const char *name, uint64_t key) {
+    return static_cast<SymbolEntry *>(index_find(g_symbolTable, name, key));
 }
 
 TypeEntry *hFindType(const char *name) {
-    return static_cast<TypeEntry *>(index_find(g_typeTable, name));
+    return static_cast<TypeEntry *>(index_find(g_typeTable, name, name_key(name)));
 }
 
 StructEntry *hFindStruct(const char *name) {
-    return static_cast<StructEntry *>(index_find(g_structTable, name));
+    return static_cast<StructEntry *>(index_find(g_structTable, name, name_key(name)));
 }
 
 void AppendMember(StructEntry *s, MemberEntry *m) {
     list_append(&s->members, m);
 }
 
-static char *copy_text(const char *text) {
-    if (!text)
-        return nullptr;
-    const size_t n = std::strlen(text);
-    char *p = static_cast<char *>(std::malloc(n + 1));
-    if (!p)
-        return nullptr;
-    std::memcpy(p, text, n + 1);
-    return p;
-}
+namespace {
 
-template <typename T> static T *new_record(int32_t ord) {
-    T *e = new (std::nothrow) T{};
-    if (!e)
-        LayoutAbort("Syntax error");
+// The records of the tables and the texts they own live in one arena: they are never freed
+// one by one, and hReset releases them all at once, which keeps a reload of a large header set
+// from spending longer on freeing than on parsing.
+class Arena {
+  public:
+    void *take(size_t n) {
+        n = (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        if (n > kBlockSize / 2)
+            return own_block(n); // a text longer than any name; never in practice
+        if (size_t(end_ - pos_) < n) {
+            if (next_ == blocks_.size())
+                keep(blocks_, allocate(kBlockSize));
+            pos_ = blocks_[next_++].get();
+            end_ = pos_ + kBlockSize;
+        }
+        void *p = pos_;
+        pos_ += n;
+        return p;
+    }
+    // Keeps the first blocks for the next load (a reload of the same headers then touches no
+    // new memory) and gives the rest back.
+    void release() {
+        if (blocks_.size() > kKeptBlocks)
+            blocks_.resize(kKeptBlocks);
+        large_.clear();
+        next_ = 0;
+        pos_ = end_ = nullptr;
+    }
+
+  private:
+    static constexpr size_t kBlockSize = 1 << 20;
+    static constexpr size_t kKeptBlocks = 64;
+
+    static std::unique_ptr<char[]> allocate(size_t n) {
+        std::unique_ptr<char[]> block(new (std::nothrow) char[n]);
+        if (!block)
+            LayoutAbort("Syntax error");
+        return block;
+    }
+    static void keep(std::vector<std::unique_ptr<char[]>> &list, std::unique_ptr<char[]> block) {
+        try {
+            list.push_back(std::move(block));
+        } catch (const std::bad_alloc &) {
+            LayoutAbort("Syntax error");
+        }
+    }
+    void *own_block(size_t n) {
+        keep(large_, allocate(n));
+        return large_.back().get();
+    }
+
+    std::vector<std::unique_ptr<char[]>> blocks_, large_;
+    size_t next_ = 0;
+    char *pos_ = nullptr;
+    char *end_ = nullptr;
+};
+
+Arena g_arena;
+
+template <typename T> T *new_record(int32_t ord) {
+    T *e = new (g_arena.take(sizeof(T))) T{};
     e->ord = ord;
     return e;
 }
 
-// A record whose copy failed is freed before the abort, so no half-made record is left over.
-template <typename T> static void owned_copy(T *e, char **field, const char *text) {
-    if (!text)
-        return;
-    *field = copy_text(text);
-    if (!*field) {
-        DeleteEntry(e);
-        LayoutAbort("Syntax error");
-    }
+} // namespace
+
+char *LayoutText(const char *text) {
+    const size_t n = std::strlen(text);
+    char *p = static_cast<char *>(g_arena.take(n + 1));
+    std::memcpy(p, text, n + 1);
+    return p;
 }
 
 SymbolEntry *NewSymbolEntry(const char *name, int32_t tokenNumber, uint32_t flags) {
     auto *e = new_record<SymbolEntry>(ORD_SYMBOL);
     e->tokenNumber = tokenNumber;
     e->flags = flags;
-    owned_copy(e, &e->name, name);
+    e->name = LayoutText(name);
     return e;
 }
 
 TypeEntry *NewTypeEntry(const char *name, const char *typeText, int32_t size) {
     auto *e = new_record<TypeEntry>(ORD_TYPE);
     e->size = size;
-    owned_copy(e, &e->name, name);
-    owned_copy(e, &e->typeText, typeText);
+    e->name = LayoutText(name);
+    e->typeText = typeText ? LayoutText(typeText) : nullptr;
     return e;
 }
 
 StructEntry *NewStructEntry(const char *name, int32_t size) {
     auto *e = new_record<StructEntry>(ORD_STRUCT);
     e->size = size;
-    owned_copy(e, &e->name, name);
+    e->name = LayoutText(name);
     return e;
 }
 
@@ -214,53 +292,11 @@ MemberEntry *NewMemberEntry() {
     return new_record<MemberEntry>(ORD_MEMBER);
 }
 
-static void delete_list(EntryList *list) {
-    LayoutNode *e = list->head;
-    while (e) {
-        LayoutNode *next = e->next;
-        DeleteEntry(e);
-        e = next;
-    }
-    *list = EntryList{};
-}
-
-void DeleteEntry(LayoutNode *entry) {
-    switch (entry->ord) {
-    case ORD_SYMBOL: {
-        auto *e = static_cast<SymbolEntry *>(entry);
-        std::free(e->name);
-        delete e;
-        return;
-    }
-    case ORD_TYPE: {
-        auto *e = static_cast<TypeEntry *>(entry);
-        std::free(e->name);
-        std::free(e->typeText);
-        delete e;
-        return;
-    }
-    case ORD_STRUCT: {
-        auto *e = static_cast<StructEntry *>(entry);
-        delete_list(&e->members);
-        std::free(e->name);
-        delete e;
-        return;
-    }
-    case ORD_MEMBER: {
-        auto *e = static_cast<MemberEntry *>(entry);
-        std::free(e->nameText);
-        delete e;
-        return;
-    }
-    default: assert(false && "only filed records are deleted"); return;
-    }
-}
-
 static void reset_table(LayoutTable &t) {
     for (EntryList &bucket : t.buckets)
-        delete_list(&bucket);
-    t.index.clear();
-    t.index.shrink_to_fit();
+        bucket = EntryList{};
+    // The slots stay allocated for the next load; only their tags say they are empty.
+    std::fill(t.tags.begin(), t.tags.end(), uint8_t(0));
     t.indexed = 0;
 }
 
@@ -271,5 +307,6 @@ void hReset() {
     reset_table(g_symbolTable);
     reset_table(g_typeTable);
     reset_table(g_structTable);
+    g_arena.release();
     g_lineCounter = 1;
 }

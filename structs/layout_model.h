@@ -81,8 +81,15 @@ struct MemberEntry : LayoutNode {
 // answers (entries are only ever appended, and only hReset removes them), without walking
 // chains that grow long in large header sets.
 struct LayoutTable {
+    struct Slot {
+        uint64_t key = 0; // the name's hash, compared before the name itself
+        LayoutNode *entry = nullptr;
+    };
     EntryList buckets[HASH_BUCKETS];
-    std::vector<LayoutNode *> index; // open addressing; size a power of two or 0
+    // Open addressing over a power-of-two number of slots. A byte per slot (0: empty, else a
+    // part of the key) lets a probe for an absent name stay in this small array.
+    std::vector<uint8_t> tags;
+    std::vector<Slot> index;
     size_t indexed = 0;
 };
 
@@ -104,25 +111,36 @@ extern std::atomic<StructEntry *> g_currentStruct;
 extern StructEntry *g_dumpStruct;
 
 uint32_t hHash(const char *name);
+// The index's key of a name (not its bucket), for callers that build the name byte by byte.
+struct NameKey {
+    uint64_t h = 1469598103934665603ull;
+    void add(unsigned char c) { h = (h ^ c) * 1099511628211ull; }
+    uint64_t value() const { return h ^ (h >> 29); }
+};
+uint64_t NameKeyOf(const char *name);
 // Files the entry by its ord at the tail of its name's bucket; any other ord aborts the parse.
 LayoutNode *hinsert(LayoutNode *entry);
 SymbolEntry *hFindSymbol(const char *name);
+// The same lookup and filing with the name's key already at hand.
+SymbolEntry *hFindSymbol(const char *name, uint64_t key);
+LayoutNode *hinsert(LayoutNode *entry, uint64_t key);
 TypeEntry *hFindType(const char *name);
 StructEntry *hFindStruct(const char *name);
 // The same answers by walking the bucket from its head, for checking the index.
 LayoutNode *hFindInBucket(const LayoutTable &table, const char *name);
 void AppendMember(StructEntry *s, MemberEntry *m);
-// Empties all 633 buckets, deleting every entry, and sets the line counter to 1.
+// Empties all 633 buckets, deleting every entry and what it owns, and sets the line counter
+// to 1.
 void hReset();
 
-// New zero-filled records owning heap copies of the given texts (typeText may be null). An
-// allocation that fails aborts the running parse.
+// New zero-filled records with copies of the given texts (typeText may be null), and copies
+// of texts for them. They live until the next hReset; an allocation that fails aborts the
+// running parse.
 SymbolEntry *NewSymbolEntry(const char *name, int32_t tokenNumber, uint32_t flags);
 TypeEntry *NewTypeEntry(const char *name, const char *typeText, int32_t size);
 StructEntry *NewStructEntry(const char *name, int32_t size);
 MemberEntry *NewMemberEntry();
-// Frees a record and what it owns by its ord (a structure's members too).
-void DeleteEntry(LayoutNode *entry);
+char *LayoutText(const char *text);
 const char *EntryName(const LayoutNode *entry);
 // A member's name as the view and the formatter show it.
 const char *MemberName(const MemberEntry *m);

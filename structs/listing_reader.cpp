@@ -94,13 +94,7 @@ void read_member(StructEntry *open, char *line) {
         TrimRight(name);
     }
     MemberEntry *m = NewMemberEntry();
-    const size_t n = std::strlen(name);
-    m->nameText = static_cast<char *>(std::malloc(n + 1));
-    if (!m->nameText) {
-        DeleteEntry(m);
-        LayoutAbort("Syntax error");
-    }
-    std::memcpy(m->nameText, name, n + 1);
+    m->nameText = LayoutText(name);
     m->elementSize = length;
     m->offset = offset;
     AppendMember(open, m);

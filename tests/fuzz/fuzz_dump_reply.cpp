@@ -138,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             "m" + std::to_string(i) +
             (shapes[i].bracket ? "[" + std::to_string(shapes[i].size) + "]" : "");
         if (listing) {
-            m->nameText = static_cast<char *>(std::malloc(name.size() + 1));
-            std::memcpy(m->nameText, name.c_str(), name.size() + 1);
+            m->nameText = LayoutText(name.c_str());
             m->offset = shapes[i].offset;
         } else {
             m->count = shapes[i].count;
@@ -151,6 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     LineSink{CheckLine, CheckLine, &lines});
     FUZZ_CHECK(lines.count <= shapes.size() + 2, std::to_string(lines.count) + " lines for " +
                                                      std::to_string(shapes.size()) + " members");
-    DeleteEntry(s);
+    hReset(); // the records live until the tables are reset
     return 0;
 }

@@ -179,8 +179,7 @@ StructEntry *Make(const char *tag, bool listing, std::initializer_list<Member> m
         MemberEntry *e = NewMemberEntry();
         e->elementSize = m.size;
         if (listing) {
-            e->nameText = static_cast<char *>(std::malloc(std::strlen(m.name) + 1));
-            std::strcpy(e->nameText, m.name);
+            e->nameText = LayoutText(m.name);
             e->offset = m.offset;
         } else {
             SymbolEntry *sym = hFindSymbol(m.name);

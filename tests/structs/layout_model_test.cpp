@@ -104,15 +104,14 @@ TEST_F(LayoutModel, AnEntryOfAnotherOrdAbortsTheParseThatRuns) {
     EXPECT_STREQ(LastLayoutAbort(), "bad ord in hinsert");
     for (const LayoutTable *t : {&g_symbolTable, &g_typeTable, &g_structTable})
         EXPECT_EQ(EntryCount(*t), 0u);
-    DeleteEntry(member); // the caller still owns it
+    EXPECT_EQ(member->ord, ORD_MEMBER) << "the record itself stays as it was";
 }
 
 TEST_F(LayoutModel, ResetDeletesEverythingAndForgetsTheLinksIntoIt) {
     StructEntry *s = static_cast<StructEntry *>(hinsert(NewStructEntry("TCB", 60)));
     for (int i = 0; i < 3; ++i) {
         MemberEntry *m = NewMemberEntry();
-        m->nameText = static_cast<char *>(std::malloc(8));
-        std::strcpy(m->nameText, "m");
+        m->nameText = LayoutText("m");
         AppendMember(s, m);
     }
     hinsert(NewSymbolEntry("x", 2, SYM_NAME));
