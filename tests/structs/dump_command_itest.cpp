@@ -89,6 +89,8 @@ class DumpCommand : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         DestroyWindow(s_list);
+        DestroyWindow(s_entry);
+        DestroyWindow(s_display);
         DestroyWindow(s_frame);
         hReset();
     }

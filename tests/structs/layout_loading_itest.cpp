@@ -181,11 +181,11 @@ TEST_F(Loading, TheDialogNeverWaitsForALargeLoad) {
     // waited for the lock could never run one.
     int whileHeld = 0;
     for (int round = 0; Recorders()[requester_].count(UM_DONE) == 0; ++round) {
-        ListSelect(s_list, IDC_STRUCT_LIST, round % 2);
-        SendMsg(s_list, UM_SHOWLAYOUT);
         std::shared_lock probe(g_layoutLock, std::try_to_lock);
         if (!probe) {
             ++whileHeld;
+            ListSelect(s_list, IDC_STRUCT_LIST, round % 2);
+            SendMsg(s_list, UM_SHOWLAYOUT);
             EXPECT_EQ(Current(), "<none>") << "no lookup in tables that are being rebuilt";
         }
         probe = {};
