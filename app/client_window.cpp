@@ -25,7 +25,9 @@
 #include "settings/presentation_dialog.h"
 #include "settings/terminal_dialog.h"
 #include "settings/user_profile.h"
+#include "structs/header_files_dialog.h"
 #include "structs/layout_loading.h"
+#include "structs/struct_list_dialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +176,7 @@ static MsgResult on_command(Window w, uint32_t id) {
             post_request(w, UM_OPENLINK, 0);
         return 0;
     case CMD_LOGGING: RunLogDialog(g_app.frame); return 0;
+    case CMD_HFILES: RunHeaderFilesDialog(g_app.frame); return 0;
     case CMD_FKEYS: RunFunctionKeysDialog(g_app.frame); return 0;
     case CMD_PRESENTATION: RunPresentationDialog(g_app.frame); return 0;
     case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;

@@ -8,7 +8,9 @@
 #include "output/log_requests.h"
 #include "output/printing.h"
 #include "settings/profile_load.h"
+#include "structs/dump_command.h"
 #include "structs/layout_loading.h"
+#include "structs/struct_list.h"
 
 #include <array>
 #include <atomic>

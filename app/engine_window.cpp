@@ -20,7 +20,9 @@
 #include "resources/timer_ids.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
+#include "structs/dump_command.h"
 #include "structs/layout_loading.h"
+#include "structs/struct_list.h"
 
 #include <cstring>
 #include <memory>
@@ -56,9 +58,6 @@ static MsgResult on_create(Window w) {
 
     bool formatting = g_profile.structFlags & STRUCT_FORMATTING_ENABLED;
     EnableMenuItem(g_app.frame, CMD_STRUCT_LIST, formatting && g_app.structListDialog);
-    // The header-files dialog comes with structure formatting; until then its command
-    // would do nothing.
-    EnableMenuItem(g_app.frame, CMD_HFILES, HeaderFilesDialogAvailable());
     if (formatting)
         SendMsg(w, UM_PARSEHEADERS, w);
     EnableMenuItem(g_app.frame, MENU_FILE, true);
@@ -82,8 +81,8 @@ static MsgResult on_close(Window w) {
 }
 
 static MsgResult on_timer(Window w, MsgParam id) {
-    if (id == TID_DUMP_CAPTURE)
-        OnDumpCaptureTimer(w);
+    if (id == TID_DUMP_CAPTURE || id == TID_DUMP_ANSWER_LIMIT)
+        OnDumpCaptureTimer(w, uint32_t(id));
     return 0;
 }
 

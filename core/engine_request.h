@@ -15,6 +15,10 @@ constexpr RequestAnswer AnswerNow(MsgResult result) {
 constexpr RequestAnswer AnswerLater() {
     return {0, true};
 }
+// A request that is dropped: nobody hears of it (a second end of one dump capture).
+constexpr RequestAnswer NoAnswer() {
+    return {0, true};
+}
 
 // mp1 of a request is the requester, mp2 its argument.
 using RequestHandler = RequestAnswer (*)(Window requester, MsgParam arg);

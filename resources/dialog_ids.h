@@ -64,6 +64,35 @@ enum : uint32_t {
     IDC_FKEY_LEVEL_ALT = 397,
 };
 
+// Configure H Files.
+enum : uint32_t {
+    DLG_HEADER_FILES = 329,
+    IDC_HF_ENABLE = 398,
+    IDC_HF_PARSER_GROUP = 405,
+    IDC_HF_LISTING = 412,
+    IDC_HF_BUILTIN = 413,
+    IDC_HF_INTSIZE_GROUP = 404,
+    IDC_HF_INT2 = 410,
+    IDC_HF_INT4 = 411,
+    IDC_HF_MAKE_COMMAND_LABEL = 406,
+    IDC_HF_MAKE_COMMAND = 403,
+    IDC_HF_MAKE_OUTPUT_LABEL = 408,
+    IDC_HF_MAKE_OUTPUT = 409,
+    IDC_HF_OK = DID_OK,
+    IDC_HF_APPLY = 334,
+    IDC_HF_CANCEL = DID_CANCEL,
+    IDC_HF_HELP = IDC_HELP,
+};
+
+// Struct Tagnames.
+enum : uint32_t {
+    DLG_STRUCT_LIST = 339,
+    IDC_STRUCT_LIST = 340,
+    IDC_STRUCT_OK = DID_OK,
+    IDC_STRUCT_VIEW = 107,
+    IDC_STRUCT_CANCEL = DID_CANCEL,
+};
+
 // Printer Setup.
 enum : uint32_t {
     DLG_PRINTER_SETUP = 110,

@@ -4,8 +4,9 @@
 
 // A new dialog adds its template object here, in id order.
 static const DialogTemplate *const kDialogs[] = {
-    &DIALOG_LOGFILE_SETTINGS,  &DIALOG_PRINTER_SETUP, &DIALOG_PRINT,      &DIALOG_PRESENTATION,
-    &DIALOG_TERMINAL_SETTINGS, &DIALOG_FUNCTION_KEYS, &DIALOG_HEURISTICS,
+    &DIALOG_LOGFILE_SETTINGS, &DIALOG_PRINTER_SETUP,     &DIALOG_PRINT,
+    &DIALOG_PRESENTATION,     &DIALOG_TERMINAL_SETTINGS, &DIALOG_HEADER_FILES,
+    &DIALOG_STRUCT_LIST,      &DIALOG_FUNCTION_KEYS,     &DIALOG_HEURISTICS,
 };
 
 const DialogTemplate *FindDialogTemplate(uint32_t id) {

@@ -10,9 +10,13 @@ constexpr uint32_t AUTOSCROLL_PERIOD_MS = 150;
 // and painting is gathered and done at most once per tick.
 constexpr uint32_t TID_REPAINT = 129;
 constexpr uint32_t REPAINT_PERIOD_MS = 16;
-// Engine object window: the end of a dump capture on a pipe link.
+// Engine object window: the end of a dump capture on a pipe link, which has no read time-out.
 constexpr uint32_t TID_DUMP_CAPTURE = 381;
-constexpr uint32_t DUMP_CAPTURE_PERIOD_MS = 3000;
+constexpr uint32_t DUMP_PIPE_CAPTURE_MS = 3000;
+// Engine object window: the bound of a dump capture on any other link, where only a quiet
+// line ends it; a debugger that never answers would otherwise leave the client disabled.
+constexpr uint32_t TID_DUMP_ANSWER_LIMIT = 385;
+constexpr uint32_t DUMP_ANSWER_LIMIT_MS = 10000;
 // Client window: the shutdown watchdog.
 constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
 constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;

@@ -1,19 +1,17 @@
-// Engine requests of structure formatting: loading layouts, filling the struct list,
-// formatting a captured dump. Until structure formatting is built they answer "nothing done".
+// UM_PARSEHEADERS: loading the structure layouts from the make output file, with the listing
+// reader or the declaration parser, and reporting where a failed load stopped.
 #pragma once
 
 #include "core/engine_request.h"
 
 #include <cstddef>
+#include <cstdint>
 
-RequestAnswer HandleParseHeaders(Window requester, MsgParam);   // answers 0
-RequestAnswer HandleFillStructList(Window requester, MsgParam); // answers 0
-RequestAnswer HandleFormatDump(Window requester, MsgParam);     // answers 0
-// Timer 381 of the engine: the end of a dump capture on a pipe link.
-void OnDumpCaptureTimer(Window engine);
-// Where the last parse stopped; false when no parse failed.
+// The load itself: 1 layouts loaded (the struct list refilled), 0 failed (the list emptied;
+// during start-up also UM_PARSEERROR and menu item 341 disabled).
+uint32_t LoadLayouts();
+// UM_PARSEHEADERS: answers LoadLayouts().
+RequestAnswer HandleParseHeaders(Window requester, MsgParam);
+// The line counter and the make output file name, for the alerts of a failed load; false
+// when the last load did not fail.
 bool LastParseError(int *line, char *file, size_t size);
-// The modeless struct list dialog; 0 while structure formatting is not built.
-Window LoadStructListDialog(Window owner);
-// Whether the header-files dialog exists in this build.
-bool HeaderFilesDialogAvailable();

@@ -22,6 +22,7 @@
 #include "tests/support/served_link.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,6 +64,8 @@ void record_display(const Posted &p) {
         g_searches.push_back(reinterpret_cast<const char *>(p.mp1));
     else if (p.msg == UM_SEARCHNEXT)
         g_searches.push_back("(next)");
+    else if (p.msg == UM_APPENDTEXT)
+        g_events.push_back(std::string("SHOWN ") + reinterpret_cast<const char *>(p.mp1));
 }
 
 void record_engine(const Posted &p) {
@@ -208,12 +211,14 @@ const LineCase kLineCases[] = {
      {"DONE 4103 1"},
      {},
      0},
-    {"fm with an address that structure formatting did not take",
+    {"fmx with an address and no current structure is taken, and tells what is missing",
      "FMX 1234",
      STRUCT_FORMATTING_ENABLED,
      0,
-     "FMX 1234\r",
-     {"DONE 4103 1"},
+     "",
+     {"SHOWN No current structure: choose one in the struct list (Alt+S) or name a tag after "
+      "the address.\n",
+      "DONE 4103 0"},
      {},
      0},
     {"/ alone alarms and sends nothing", "/", 0, 1, "", {"DONE 4103 0"}, {}, 1},

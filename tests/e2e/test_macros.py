@@ -22,7 +22,7 @@ WALK_1000 = [
     "  0030:00001000 5a 65 6c 76 6f 6e 20 73-69 6d 75 6c 61 74 65 64  Zelvon simulated",
     "  0030:00001010 20 6b 65 72 6e 65 6c 20-6d 65 6d 6f 72 79 2e 20   kernel memory.",
     "entry 2 at 30:766c655a",
-    "walk: Invalid address: page not present at %766c655a",
+    "walk: Page not present at %766c655a",
     "walk: 1 entry",
 ]
 

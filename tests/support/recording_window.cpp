@@ -35,11 +35,11 @@ RecordingWindow::~RecordingWindow() {
         DestroyWindow(window_);
 }
 
-RecordingFrame::RecordingFrame(int32_t width, int32_t height) {
+RecordingFrame::RecordingFrame(int32_t width, int32_t height, uint32_t menuId) {
     static bool registered = RegisterWindowClass(kClass, RecordingWindow::RECORDINGPROC);
     (void)registered;
     Window client = 0;
-    frame_ = CreateStdFrame(kClass, 0, "test", &client);
+    frame_ = CreateStdFrame(kClass, menuId, "test", &client);
     client_ = std::make_unique<RecordingWindow>(RecordingWindow::Adopt{}, client);
     ShowFrameAt(frame_, 0, 0, width, height);
 }
@@ -51,7 +51,8 @@ RecordingFrame::~RecordingFrame() {
 
 MsgResult RecordingWindow::RECORDINGPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     auto *self = reinterpret_cast<RecordingWindow *>(GetWindowWord(w));
-    const bool input = msg == MSG_KEY || msg == MSG_COMMAND || msg == MSG_CONTROL;
+    const bool input =
+        msg == MSG_KEY || msg == MSG_COMMAND || msg == MSG_CONTROL || msg == MSG_TIMER;
     if (!self || (msg < MSG_USER && !input))
         return DefaultProc(w, msg, mp1, mp2);
     return self->take(msg, mp1, mp2);

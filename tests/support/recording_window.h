@@ -1,6 +1,6 @@
 // A stand-in window for tests: it records every user message it gets, from any thread, and the
-// input the window system gives it (keys, commands, control notifications); it takes appended
-// text as the display window would, and lets a test wait for what it expects.
+// input the window system gives it (keys, commands, control notifications, timers); it takes
+// appended text as the display window would, and lets a test wait for what it expects.
 #pragma once
 
 #include "platform/window.h"
@@ -84,11 +84,11 @@ class RecordingWindow {
     friend class RecordingFrame;
 };
 
-// A visible frame (no menu) whose client is a recording window: a real parent for windows
-// that need one, which hears their notifications.
+// A visible frame whose client is a recording window: a real parent for windows that need
+// one, which hears their notifications. With a menu id the frame has that menu bar.
 class RecordingFrame {
   public:
-    explicit RecordingFrame(int32_t width = 800, int32_t height = 600);
+    explicit RecordingFrame(int32_t width = 800, int32_t height = 600, uint32_t menuId = 0);
     ~RecordingFrame();
     RecordingFrame(const RecordingFrame &) = delete;
     RecordingFrame &operator=(const RecordingFrame &) = delete;

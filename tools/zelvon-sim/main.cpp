@@ -6,11 +6,15 @@
 //   flood N         N numbered lines, as fast as the link takes them
 //   help            the commands
 // Ctrl-C breaks in, XOFF/XON pause and resume output. Memory is mapped at linear
-// 00001000-00040fff and fff00000-fff0ffff; the first 256 bytes at 00001000 hold text, every
-// other byte at linear address a is (a ^ (a >> 8)) & 0xff, except for two things that macros
-// look at: a chain of eight 64-byte entries at 00030000-000301ff, each beginning with the
-// linear address of the next entry (0 ends it), its place in the chain and its name; and a
-// tick counter at 00030400 that counts tenths of a second since the simulator started.
+// 00001000-00040fff and fff00000-fff0ffff; the first 256 bytes at 00001000 hold text, and a
+// small kernel lives at 00002000: two thread control blocks (TCB, 60 bytes, at 00002000 and
+// 00002040) and the process's per-task data area (PTDA, 56 bytes, at 00002100), laid out as
+// the structures of tests/structs/fixtures/include/kernel/sched.h. For macros to look at there
+// are a chain of eight 64-byte entries at 00030000-000301ff, each beginning with the linear
+// address of the next entry (0 ends it), its place in the chain and its name, and a tick
+// counter at 00030400 that counts tenths of a second since the simulator started. Every other
+// byte at linear address a is (a ^ (a >> 8)) & 0xff. The selector of an address does not
+// matter.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -44,6 +48,8 @@ struct Options {
     int tcpPort = -1;
     std::string prompt = "##";
     int slowMs = 0;
+    int stallRows = -1; // with stallMs: a dump pauses after this many rows
+    int stallMs = 0;
     std::string recordPath;
 };
 
@@ -58,6 +64,60 @@ constexpr size_t kFloodBatchBytes = 64 * 1024;
 
 const char kMemoryText[] = "Zelvon simulated kernel memory. The quick brown fox jumps over the "
                            "lazy dog; 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ. ";
+
+// Little-endian pieces of the kernel image: a 32-bit value, a 16-bit value, a byte, a text
+// in a field of fixed size.
+struct Image {
+    uint32_t base;
+    std::vector<uint8_t> bytes;
+    Image &u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Image &u16(uint16_t v) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+        return *this;
+    }
+    Image &u8(uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    Image &text(const char *t, size_t field) {
+        for (size_t i = 0; i < field; ++i)
+            bytes.push_back(i < std::strlen(t) ? uint8_t(t[i]) : 0);
+        return *this;
+    }
+};
+
+// struct TCB: next, ptda, stack, esp, flags, tid, slot, priority, state, sleeps, name[16],
+// regs[4].
+Image Tcb(uint32_t at, uint32_t next, uint32_t stack, uint16_t tid, uint8_t priority, uint8_t state,
+          uint16_t sleeps, const char *name, uint32_t eax) {
+    Image t{at, {}};
+    t.u32(next).u32(0x00002100u).u32(stack).u32(stack + 0x0e80u).u32(0x11u);
+    t.u16(tid).u16(uint16_t(tid + 2)).u8(priority).u8(state).u16(sleeps).text(name, 16);
+    t.u32(eax).u32(0x0000fd2eu).u32(0x10u).u32(0xfff01234u);
+    return t;
+}
+
+// struct PTDA: next, threads, pid, parent, ldt, threadcount, sem {count, owner}, module[32].
+Image Ptda(uint32_t at) {
+    Image p{at, {}};
+    p.u32(0).u32(0x00002000u).u16(1).u16(0).u16(0x0028).u16(2).u32(1).u32(0x00002040u);
+    p.text("KERNEL.EXE", 32);
+    return p;
+}
+
+const std::vector<Image> &KernelImage() {
+    static const std::vector<Image> image = {
+        Tcb(0x00002000u, 0x00002040u, 0x0003f000u, 1, 0x1f, 2, 0x0a2b, "idle", 0x00001000u),
+        Tcb(0x00002040u, 0, 0x0003e000u, 2, 0x10, 3, 0x0005, "init", 0x00002000u),
+        Ptda(0x00002100u),
+    };
+    return image;
+}
 
 bool mapped(uint32_t a) {
     return (a >= 0x00001000u && a < 0x00041000u) || (a >= 0xfff00000u && a < 0xfff10000u);
@@ -99,6 +159,9 @@ uint8_t byteAt(uint32_t a) {
     }
     if (a >= 0x1000u && a < 0x1100u)
         return uint8_t(kMemoryText[(a - 0x1000u) % (sizeof kMemoryText - 1)]);
+    for (const Image &block : KernelImage())
+        if (a >= block.base && a - block.base < block.bytes.size())
+            return block.bytes[a - block.base];
     return uint8_t((a ^ (a >> 8)) & 0xffu);
 }
 
@@ -297,8 +360,7 @@ class Session {
             uint32_t at = off + i, count = std::min(16u, len - i);
             for (uint32_t j = 0; j < count; ++j)
                 if (!mapped(at + j)) {
-                    queue(format("Invalid address: page not present at %%%08x\r\n", at + j),
-                          g_opt.slowMs);
+                    queue(format("Page not present at %%%08x\r\n", at + j), g_opt.slowMs);
                     return;
                 }
             std::string row = linear ? format("%%%08x ", at) : format("%04x:%08x ", sel, at);
@@ -314,7 +376,8 @@ class Session {
                 if (j < 15)
                     row += j == 7 ? (j + 1 < count ? "-" : " ") : " ";
             }
-            queue(row + "  " + ascii + "\r\n", g_opt.slowMs);
+            const bool stall = g_opt.stallRows >= 0 && i / 16 == uint32_t(g_opt.stallRows);
+            queue(row + "  " + ascii + "\r\n", g_opt.slowMs + (stall ? g_opt.stallMs : 0));
         }
     }
 
@@ -405,9 +468,10 @@ void onSignal(int) {
 void usage() {
     std::fprintf(stderr,
                  "usage: zelvon-sim (--pty | --socket PATH | --pipe NAME | --tcp PORT)\n"
-                 "                  [--prompt TEXT] [--slow MS] [--record FILE]\n"
+                 "                  [--prompt TEXT] [--slow MS] [--stall ROWS,MS] [--record FILE]\n"
                  "Prints the pty's slave path, the socket path or tcp:127.0.0.1:PORT on one line\n"
-                 "once it is ready (--tcp 0 picks a free port).\n");
+                 "once it is ready (--tcp 0 picks a free port). --slow waits before every dump\n"
+                 "row, --stall waits once more before the row after the first ROWS rows.\n");
 }
 
 bool parseArgs(int argc, char **argv) {
@@ -442,6 +506,10 @@ bool parseArgs(int argc, char **argv) {
             g_opt.prompt = v;
         } else if (a == "--slow" && (v = value())) {
             g_opt.slowMs = std::max(0, std::atoi(v));
+        } else if (a == "--stall" && (v = value())) {
+            if (std::sscanf(v, "%d,%d", &g_opt.stallRows, &g_opt.stallMs) != 2 ||
+                g_opt.stallRows < 0 || g_opt.stallMs < 0)
+                return false;
         } else if (a == "--record" && (v = value())) {
             g_opt.recordPath = v;
         } else {
