@@ -50,6 +50,11 @@ struct LinkEntry {
     std::atomic<int> readTimeoutMs{-1}; // -1: wait without limit
 
     ~LinkEntry() {
+        // Exclusive mode belongs to the terminal, not to this descriptor: on a line whose
+        // other end stays open (a pseudo-terminal) it would outlive the close and refuse
+        // every later open by anyone but root.
+        if (fd >= 0 && tty)
+            ::ioctl(fd, TIOCNXCL);
         if (fd >= 0)
             ::close(fd);
         if (wake[0] >= 0)
@@ -231,7 +236,8 @@ int openPath(const std::string &path, bool device, std::string *why) {
     int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | (device ? O_NONBLOCK : 0);
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        say(why, errnoText(path.c_str()));
+        // A terminal in exclusive mode refuses everyone but root this way.
+        say(why, errno == EBUSY ? path + " is in use by another process" : errnoText(path.c_str()));
         return -1;
     }
     if (device) {

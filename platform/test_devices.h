@@ -51,6 +51,9 @@ class TestPty : public TestStream {
     const std::string &slavePath() const { return slave_; }
     // The slave's settings, read through the master.
     bool settings(LineSettingsView *out) const;
+    // Whether the slave is in exclusive mode (TIOCEXCL), which lets only root open it again.
+    // Opens the slave for a moment to ask; false also when even that fails for another reason.
+    bool slaveExclusive() const;
     void hangUp() { close(); } // closing the master hangs up the slave
 
   private:

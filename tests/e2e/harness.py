@@ -202,7 +202,10 @@ class Session:
         self.sim_exe = os.path.join(self.build_dir, "tools", "zelvon-sim", "zelvon-sim")
         self.profile_exe = os.path.join(self.build_dir, "tools", "zelvon-profile",
                                         "zelvon-profile")
-        self.artifacts = os.path.join(self.build_dir, "e2e-artifacts", name)
+        # A run as another user (scripts/test-unprivileged.sh) keeps them where it may write.
+        artifacts_root = os.environ.get("ZELVON_E2E_ARTIFACTS") or os.path.join(
+            self.build_dir, "e2e-artifacts")
+        self.artifacts = os.path.join(artifacts_root, name)
         self.scratch = None
         self.display = None
         self._procs = []  # (label, Popen), ended in reverse order

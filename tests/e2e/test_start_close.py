@@ -65,6 +65,9 @@ def case_close_and_restart(c, s):
                 "after close: placement not flagged maximised")
 
     app = start(s, work)
+    # The simulator kept the pseudo-terminal's other end open: the first run's exclusive use
+    # of it must have ended with that run, also for a user who is not root.
+    check_no_alerts(c, app)
     c.equal(app.geometry(), placed, "restart shows the window at the saved place and size")
     c.check(not app.is_maximized(), "restarted window is not maximised")
     s.screenshot("restart")

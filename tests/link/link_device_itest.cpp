@@ -152,6 +152,23 @@ TEST(LinkOpenExclusive, ASecondOpenerFails) {
     LinkClose(again);
 }
 
+// Exclusive mode keeps others out while the link is open and is cleared before the close:
+// on a pseudo-terminal whose master stays open (a simulator, a virtual machine's serial
+// port) it would outlive the close and refuse every later open by a normal user.
+TEST(LinkOpenExclusive, TheCloseLeavesNoExclusiveMode) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LinkKind kind;
+        LinkHandle h = LinkOpen(pty.slavePath().c_str(), &kind);
+        ASSERT_NE(h, 0u) << "the port reopens after a close";
+        EXPECT_TRUE(pty.slaveExclusive()) << "open exclusively";
+        LinkClose(h);
+        EXPECT_FALSE(pty.slaveExclusive()) << "exclusive mode cleared before the close";
+    }
+}
+
 TEST(LinkOpenExclusive, APortHeldByAnotherProcessFails) {
     TestPty pty;
     ASSERT_TRUE(pty.open());
