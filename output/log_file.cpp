@@ -52,3 +52,11 @@ void LogWrite(const char *text, size_t length) {
 void LogWriteText(const char *text) {
     LogWrite(text, std::strlen(text));
 }
+
+void LogFlush() {
+    if (!g_logOpen.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard lock(g_logLock);
+    if (g_log)
+        std::fflush(g_log);
+}

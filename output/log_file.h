@@ -9,3 +9,5 @@ void LogClose();
 bool LogIsOpen();
 void LogWrite(const char *text, size_t length);
 void LogWriteText(const char *text); // up to its terminating zero
+// Hands what the stream holds to the file now.
+void LogFlush();

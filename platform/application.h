@@ -4,7 +4,9 @@
 #include <functional>
 
 // Creates the application object on the calling thread, which becomes the user-interface
-// thread. Honours QT_QPA_PLATFORM (tests set "offscreen").
+// thread. Honours QT_QPA_PLATFORM (tests set "offscreen"). From then on a broken pipe (a log
+// FIFO whose reader left, a link whose peer went away) fails the write instead of ending the
+// process.
 bool PlatformInitialize(int argc, char **argv);
 // SIGTERM, SIGHUP, SIGINT and the end of the desktop session end the user-interface loop.
 void InstallShutdownSignals();

@@ -16,6 +16,10 @@ char g_arg0[] = "zelvon";
 char *g_argv[] = {g_arg0, nullptr};
 int g_signalPipe[2] = {-1, -1};
 
+// Caught rather than ignored: a caught signal reverts to its default in the programs the
+// engine starts (the make command), an ignored one would be inherited.
+void OnBrokenPipe(int) {}
+
 void OnSignal(int) {
     char c = 1;
     ssize_t r = ::write(g_signalPipe[1], &c, 1);
@@ -24,6 +28,11 @@ void OnSignal(int) {
 } // namespace
 
 bool PlatformInitialize(int, char **) {
+    struct sigaction pipe {};
+    pipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&pipe.sa_mask);
+    pipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipe, nullptr);
     if (QCoreApplication::instance())
         return true;
     // The program reads no command-line arguments, so Qt is given none either.

@@ -94,6 +94,11 @@ class TestChild {
     std::string pending_;
 };
 
+// A named FIFO, and its reading end opened without waiting for a writer: a reader that reads
+// only when the test says so, or goes away when the stream is closed.
+bool MakeFifo(const std::string &path);
+TestStream OpenFifoReader(const std::string &path);
+
 // Runs argv to its end and collects its standard output and error; returns its exit status.
 int RunAndCapture(const std::vector<std::string> &argv, std::string *output);
 // A new private directory under the system's temporary folder.

@@ -390,3 +390,11 @@ void RemoveTestDir(const std::string &dir) {
 uint32_t CurrentUserId() {
     return ::geteuid();
 }
+
+bool MakeFifo(const std::string &path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+TestStream OpenFifoReader(const std::string &path) {
+    return TestStream(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}

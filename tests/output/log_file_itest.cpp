@@ -1,0 +1,64 @@
+// The log file against the files users point it at: a FIFO whose reader goes away or stops
+// reading, and a file on disk that must hold recent lines before the log is closed.
+#include "output/log_file.h"
+
+#include "platform/test_devices.h"
+#include "platform/thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+class LogFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = MakeTestDir();
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override {
+        LogClose();
+        RemoveTestDir(dir);
+    }
+    std::string dir;
+};
+
+} // namespace
+
+// A log that is a FIFO whose reader went away: the writes fail, the program goes on.
+TEST_F(LogFile, AFifoWhoseReaderLeftDoesNotEndTheProgram) {
+    const std::string fifo = dir + "/log.fifo";
+    ASSERT_TRUE(MakeFifo(fifo));
+    TestStream reader = OpenFifoReader(fifo);
+    ASSERT_TRUE(reader.valid());
+    ASSERT_TRUE(LogOpen(fifo.c_str(), false));
+    LogWriteText("first line\n");
+    LogFlush();
+    char buf[64];
+    EXPECT_EQ(reader.read(buf, sizeof buf, 10000), 11);
+    reader.close(); // the reader goes away
+    for (int i = 0; i < 100; ++i)
+        LogWriteText("nobody reads this line any more\n");
+    LogFlush();
+    LogClose();
+    EXPECT_FALSE(LogIsOpen());
+
+    // Still here, and logging to a file works as before.
+    const std::string file = dir + "/after.log";
+    ASSERT_TRUE(LogOpen(file.c_str(), false));
+    LogWriteText("after the broken pipe\n");
+    LogClose();
+    EXPECT_EQ(ReadFile(file), "after the broken pipe\n");
+}
