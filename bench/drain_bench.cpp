@@ -1,7 +1,10 @@
 // Link drain benchmark: a flood through a real pty and socket into a live display window,
 // against a raw read of the same stream in the same run.
 //
-//   drain_bench [--lines N] [--read BYTES]
+//   drain_bench [--lines N] [--read BYTES] [--xterm]
+//
+// Each link kind is drained three times: a raw read, into the display, and into the display
+// with the log file open (the log's flushing must not cost the flood rate).
 //
 // Figures are ratios and distributions to compare runs with, never a pass or a fail.
 #include "app/app_state.h"
@@ -10,6 +13,7 @@
 #include "display/display_window.h"
 #include "link/link_control.h"
 #include "link/link_state.h"
+#include "output/log_file.h"
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/link_device.h"
@@ -353,7 +357,12 @@ int main(int argc, char **argv) {
         const char *kind = usePty ? "pty" : "unix socket";
         double raw = RawRead(usePty, dir, stream, opt.readLength);
         DrainResult d = Drain(usePty, dir, stream, opt.lines, display, probe);
-        if (raw <= 0 || d.secs <= 0) {
+        const std::string logName = dir + "/drain.log";
+        LogOpen(logName.c_str(), false);
+        DrainResult logged = Drain(usePty, dir, stream, opt.lines, display, probe);
+        LogClose();
+        std::remove(logName.c_str());
+        if (raw <= 0 || d.secs <= 0 || logged.secs <= 0) {
             std::printf("%s: not measured\n", kind);
             continue;
         }
@@ -362,6 +371,9 @@ int main(int argc, char **argv) {
                     double(opt.lines) / raw, mb / raw);
         std::printf("  into display %.2f s  %.0f lines/s  %.1f MB/s  = %.2f x raw\n", d.secs,
                     double(opt.lines) / d.secs, mb / d.secs, raw / d.secs);
+        std::printf("  with the log %.2f s  %.0f lines/s  %.1f MB/s  = %.2f x without the log\n",
+                    logged.secs, double(opt.lines) / logged.secs, mb / logged.secs,
+                    d.secs / logged.secs);
         if (xtermMbPerSec > 0)
             std::printf("  into display = %.1f x xterm\n", mb / d.secs / xtermMbPerSec);
         std::printf("  ui latency   p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu probes)\n", d.p50,

@@ -2,6 +2,7 @@
 #include "output/log_file.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,18 @@
 static std::mutex g_logLock;
 static FILE *g_log = nullptr;
 static std::atomic<bool> g_logOpen{false}; // lets writers skip the lock while logging is off
+// Written since the last flush; lets the receive thread's idle flush skip the lock.
+static std::atomic<bool> g_unflushed{false};
+static std::chrono::steady_clock::time_point g_lastFlush; // under g_logLock
+static constexpr auto kFlushInterval = std::chrono::seconds(1);
+
+// Caller holds g_logLock.
+static void flush_locked() {
+    g_unflushed = false;
+    g_lastFlush = std::chrono::steady_clock::now();
+    if (g_log)
+        std::fflush(g_log);
+}
 
 bool LogOpen(const char *name, bool append) {
     std::lock_guard lock(g_logLock);
@@ -25,6 +38,8 @@ bool LogOpen(const char *name, bool append) {
         return false;
     // Binary mode: the file holds exactly the bytes shown, with LF line ends.
     g_log = std::fopen(name, append ? "ab" : "wb");
+    g_lastFlush = std::chrono::steady_clock::now();
+    g_unflushed = false;
     g_logOpen = g_log != nullptr;
     return g_log != nullptr;
 }
@@ -45,18 +60,27 @@ void LogWrite(const char *text, size_t length) {
     if (!g_logOpen.load(std::memory_order_relaxed))
         return;
     std::lock_guard lock(g_logLock);
-    if (g_log)
-        std::fwrite(text, 1, length, g_log);
+    if (!g_log)
+        return;
+    std::fwrite(text, 1, length, g_log);
+    g_unflushed = true;
+    if (std::chrono::steady_clock::now() - g_lastFlush >= kFlushInterval)
+        flush_locked();
 }
 
 void LogWriteText(const char *text) {
     LogWrite(text, std::strlen(text));
+    LogFlushIfPending();
 }
 
 void LogFlush() {
     if (!g_logOpen.load(std::memory_order_relaxed))
         return;
     std::lock_guard lock(g_logLock);
-    if (g_log)
-        std::fflush(g_log);
+    flush_locked();
+}
+
+void LogFlushIfPending() {
+    if (g_unflushed.load(std::memory_order_relaxed))
+        LogFlush();
 }

@@ -93,6 +93,17 @@ TEST_F(SocketLink, WithoutADisplayTheLogStillGetsEveryPiece) {
     EXPECT_EQ(ReadFile(log), "a\nb\nc");
 }
 
+// What arrived is on the disk as soon as the link falls quiet, while logging goes on: the
+// lines that show why a target died survive a crash of the workstation.
+TEST_F(SocketLink, LoggedLinesReachTheDiskOnceTheLinkFallsQuiet) {
+    std::string log = dir + "/out.log";
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(peer.write("Trap 000e\r\nbad address\r\n"));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log) == "Trap 000e\nbad address\n"; }, 10000))
+        << ReadFile(log);
+    EXPECT_TRUE(LogIsOpen());
+}
+
 TEST_F(SocketLink, MacroLineSplitOverTwoReadsIsOneNode) {
     g_link.captureMode = CAPTURE_MACRO;
     SendMacroRead("abc");
@@ -293,6 +304,13 @@ TEST_F(PtyLink, AnEchoAndReplyPacedAtSerialSpeedAreOneMacroRead) {
     EXPECT_LE(readsWhenComplete, 1u) << "the burst was cut into several reads";
     ASSERT_TRUE(g_link.replyArrived.wait(std::chrono::milliseconds(20000)));
     EXPECT_EQ(QueueTexts().size(), 2u) << "the prompt stays in the line accumulator";
+}
+
+TEST_F(PtyLink, LoggedLinesReachTheDiskOnceTheLineFallsQuiet) {
+    std::string log = dir + "/out.log";
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(pty.write("##"));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log) == "##"; }, 10000)) << ReadFile(log);
 }
 
 TEST_F(PtyLink, EmptyReadsCountTowardsTheMacroReadCounter) {

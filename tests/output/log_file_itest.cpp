@@ -62,3 +62,23 @@ TEST_F(LogFile, AFifoWhoseReaderLeftDoesNotEndTheProgram) {
     LogClose();
     EXPECT_EQ(ReadFile(file), "after the broken pipe\n");
 }
+
+// While a flood goes on the log reaches the disk at least once a second, even though the
+// receive thread never runs out of input to flush at.
+TEST_F(LogFile, AFloodReachesTheDiskAtLeastOnceASecond) {
+    const std::string file = dir + "/flood.log";
+    ASSERT_TRUE(LogOpen(file.c_str(), false));
+    std::string written;
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1300)) {
+        const std::string piece = "line " + std::to_string(written.size()) + "\n";
+        LogWrite(piece.data(), piece.size()); // far less than a stream buffer in all
+        written += piece;
+        SleepMs(20);
+    }
+    std::string onDisk = ReadFile(file);
+    EXPECT_FALSE(onDisk.empty()) << "nothing on the disk after more than a second";
+    EXPECT_EQ(written.compare(0, onDisk.size(), onDisk), 0);
+    LogClose();
+    EXPECT_EQ(ReadFile(file), written);
+}
