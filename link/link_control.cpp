@@ -18,7 +18,7 @@ constexpr auto kReceiveEndLimit = 12000ms;
 
 // The engine and the receive thread (at the end of a dump) both rewrite the saved control
 // block; the last writer wins, but neither sees a half-written block.
-static std::mutex g_dcbLock;
+static Mutex g_dcbLock;
 
 static uint16_t hundredths(int32_t value) {
     return uint16_t(std::clamp<int32_t>(value, 0, 65535));

@@ -1,6 +1,8 @@
 // The log stream and the one lock that serialises its writers with open and close.
 #include "output/log_file.h"
 
+#include "platform/thread.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -8,7 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
-static std::mutex g_logLock;
+static Mutex g_logLock;
 static FILE *g_log = nullptr;
 static std::atomic<bool> g_logOpen{false}; // lets writers skip the lock while logging is off
 // Written since the last flush; lets the receive thread's idle flush skip the lock.

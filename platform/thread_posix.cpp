@@ -1,6 +1,8 @@
 // Threads with a chosen stack size, priority lowering, event semaphores.
 #include "platform/thread.h"
 
+#include "platform/fault_guard.h"
+
 #include <algorithm>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -126,4 +128,50 @@ void EventSem::wait() {
 bool EventSem::posted() const {
     std::lock_guard lock(m_);
     return posted_;
+}
+
+// The guard's records name the lock; its release goes through the lock's own unlock.
+template <class M> static void release(void *m) noexcept {
+    static_cast<M *>(m)->unlock();
+}
+
+void Mutex::lock() {
+    m_.lock();
+    GuardNoteLocked(this, release<Mutex>);
+}
+
+bool Mutex::try_lock() {
+    if (!m_.try_lock())
+        return false;
+    GuardNoteLocked(this, release<Mutex>);
+    return true;
+}
+
+bool Mutex::try_lock_for(std::chrono::milliseconds limit) {
+    if (!m_.try_lock_for(limit))
+        return false;
+    GuardNoteLocked(this, release<Mutex>);
+    return true;
+}
+
+void Mutex::unlock() noexcept {
+    GuardNoteUnlocked(this);
+    m_.unlock();
+}
+
+void RecursiveMutex::lock() {
+    m_.lock();
+    GuardNoteLocked(this, release<RecursiveMutex>);
+}
+
+bool RecursiveMutex::try_lock() {
+    if (!m_.try_lock())
+        return false;
+    GuardNoteLocked(this, release<RecursiveMutex>);
+    return true;
+}
+
+void RecursiveMutex::unlock() noexcept {
+    GuardNoteUnlocked(this);
+    m_.unlock();
 }

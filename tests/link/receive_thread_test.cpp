@@ -2,6 +2,7 @@
 #include "link/receive_thread.h"
 
 #include "link_test_support.h"
+#include "platform/fault_guard.h"
 
 #include <string_view>
 #include <thread>
@@ -102,6 +103,22 @@ TEST_F(SocketLink, LoggedLinesReachTheDiskOnceTheLinkFallsQuiet) {
     EXPECT_TRUE(WaitFor([&] { return ReadFile(log) == "Trap 000e\nbad address\n"; }, 10000))
         << ReadFile(log);
     EXPECT_TRUE(LogIsOpen());
+}
+
+// A guarded engine request that faults inside a library call while it holds the capture
+// queue's lock (a macro's line read) must not leave the receive thread waiting for it.
+TEST_F(SocketLink, AFaultUnderTheCaptureLockLeavesCaptureWorking) {
+    const char *volatile wild = reinterpret_cast<const char *>(16);
+    volatile size_t length = 32;
+    char copy[32];
+    EXPECT_FALSE(RunGuarded([&] {
+        std::lock_guard lock(g_link.captureLock);
+        std::memcpy(copy, wild, length);
+    }));
+    g_link.captureMode = CAPTURE_MACRO;
+    ASSERT_TRUE(peer.write("still captured\r\n"));
+    EXPECT_TRUE(WaitFor([&] { return QueueTexts().size() == 1; }, 10000));
+    EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"still captured"}));
 }
 
 TEST_F(SocketLink, MacroLineSplitOverTwoReadsIsOneNode) {

@@ -1,7 +1,8 @@
-// The log file against the files users point it at: a FIFO whose reader goes away or stops
-// reading, and a file on disk that must hold recent lines before the log is closed.
+// The log file against what users and faults do to it: a FIFO whose reader goes away, a file
+// on disk that must hold recent lines before the log is closed, a fault in a guarded writer.
 #include "output/log_file.h"
 
+#include "platform/fault_guard.h"
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,4 +83,23 @@ TEST_F(LogFile, AFloodReachesTheDiskAtLeastOnceASecond) {
     EXPECT_EQ(written.compare(0, onDisk.size(), onDisk), 0);
     LogClose();
     EXPECT_EQ(ReadFile(file), written);
+}
+
+// A fault inside a library call made under the log's lock (a wild text pointer handed to the
+// log by a guarded engine request) leaves the log usable by every other writer.
+TEST_F(LogFile, AFaultWhileWritingLeavesTheLogUsable) {
+    const std::string file = dir + "/fault.log";
+    ASSERT_TRUE(LogOpen(file.c_str(), false));
+    LogWriteText("before\n");
+    const char *volatile wild = reinterpret_cast<const char *>(16);
+    EXPECT_FALSE(RunGuarded([&] { LogWrite(wild, 100); }));
+    // Another thread writes: before, it waited forever for the lock the fault left held.
+    auto done = std::make_shared<EventSem>();
+    std::thread([done] {
+        LogWriteText("after\n");
+        done->post();
+    }).detach();
+    ASSERT_TRUE(done->wait(std::chrono::milliseconds(10000))) << "the log's lock stayed held";
+    LogClose();
+    EXPECT_EQ(ReadFile(file), "before\nafter\n");
 }
