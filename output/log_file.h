@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
-// Each call takes the log's lock, so no writer uses a stream that is being closed.
+// Each call takes the log's lock, so no writer uses a stream that is being closed. A writer
+// stuck in a write (a FIFO nobody reads) is waited for at most 2 s: then a write is dropped,
+// an open fails and a close only turns logging off.
 bool LogOpen(const char *name, bool append);
 void LogClose();
 bool LogIsOpen();

@@ -14,5 +14,6 @@ void InstallShutdownSignals();
 void ProcessEvents(int ms);
 // Serves events until `done` returns true or `timeoutMs` passed; returns done().
 bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs);
-// Ends the process at once with `code`, without running destructors.
+// Ends the process at once with `code`, without running destructors and without waiting for
+// any stream another thread is writing.
 [[noreturn]] void ExitProcessNow(int code);

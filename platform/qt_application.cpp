@@ -84,6 +84,12 @@ bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs) {
 }
 
 void ExitProcessNow(int code) {
-    std::fflush(nullptr);
+    // Only streams nobody is using are flushed: fflush(nullptr) would wait for the lock of
+    // every stream, and a writer blocked in one (a log FIFO nobody reads) never lets go.
+    for (FILE *f : {stdout, stderr})
+        if (::ftrylockfile(f) == 0) {
+            ::fflush_unlocked(f);
+            ::funlockfile(f);
+        }
     ::_exit(code);
 }

@@ -4,11 +4,14 @@
 #include "app/client_messages.h"
 #include "app/engine_messages.h"
 #include "app/engine_window.h"
+#include "display/append_batch.h"
 #include "display/display_messages.h"
 #include "link/link_state.h"
+#include "output/log_file.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/profile_store.h"
+#include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -34,6 +38,10 @@ std::vector<uint32_t> g_tones;
 int g_noteAlarms = 0;
 
 MsgResult Recorder(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == UM_APPENDBATCH && w == g_app.display) {
+        delete reinterpret_cast<AppendBatch *>(mp1); // received text, owned by the display
+        return 1;
+    }
     if (msg >= MSG_USER) {
         std::lock_guard lock(g_lock);
         g_seen.push_back({w, msg, mp1, mp2});
@@ -203,4 +211,53 @@ TEST_F(Engine, CloseSavesTheSettingsAndEndsTheThread) {
     ASSERT_EQ(ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p), sizeof p);
     EXPECT_EQ(p.displayFontSize, 17);
     EXPECT_EQ(SeenBy(display_).size(), 1u) << "nothing but the font size reached the display";
+}
+
+// The receive thread blocked inside a log write (a FIFO nobody reads) must not hold up the
+// engine's close: the settings are still saved, well within the shutdown watchdog's time.
+TEST_F(Engine, CloseSavesTheSettingsWhileTheLogIsStuckInAFifo) {
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix((dir_ / "dbg.sock").string()));
+    std::strcpy(g_profile.portName, (dir_ / "dbg.sock").c_str());
+    PostMsg(engine_, UM_OPENLINK, client_);
+    ASSERT_TRUE(WaitFor(client_, UM_DONE, UM_OPENLINK));
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.valid());
+
+    const std::string fifo = (dir_ / "log.fifo").string();
+    ASSERT_TRUE(MakeFifo(fifo));
+    TestStream reader = OpenFifoReader(fifo); // never reads
+    ASSERT_TRUE(LogOpen(fifo.c_str(), false));
+    // More than the FIFO holds, from another thread: the receive thread blocks in the log.
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const std::string lines(4000, 'y');
+        for (int i = 0; i < 64 && !stop; ++i)
+            if (!peer.write(lines + "\n"))
+                break;
+    });
+    SleepMs(1000);
+
+    g_profile.displayFontSize = 19;
+    auto start = std::chrono::steady_clock::now();
+    PostMsg(engine_, MSG_CLOSE);
+    bool ended =
+        ProcessEventsUntil([&] { return thread_.join(std::chrono::milliseconds(0)); }, 15000);
+    auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    reader.close(); // the stuck write fails now, and the receive thread ends
+    peer.close();
+    writer.join();
+    ASSERT_TRUE(ended) << "the engine's close did not finish";
+    EXPECT_LT(took, std::chrono::milliseconds(SHUTDOWN_WATCHDOG_MS));
+    auto store = ProfileOpen("ZELVON.INI");
+    UserProfileStruct p{};
+    ASSERT_EQ(ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p), sizeof p);
+    EXPECT_EQ(p.displayFontSize, 19);
+    EXPECT_FALSE(LogIsOpen());
+    // The receive thread left behind ends once its write failed; the next test starts clean.
+    EXPECT_TRUE(g_link.receiveEnded.wait(std::chrono::milliseconds(10000)));
+    g_link.stopFlag = 0;
+    g_link.receiveEnded.reset();
+    ProcessEvents(100);
 }

@@ -2,12 +2,14 @@
 // on disk that must hold recent lines before the log is closed, a fault in a guarded writer.
 #include "output/log_file.h"
 
+#include "platform/application.h"
 #include "platform/fault_guard.h"
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -102,4 +104,87 @@ TEST_F(LogFile, AFaultWhileWritingLeavesTheLogUsable) {
     ASSERT_TRUE(done->wait(std::chrono::milliseconds(10000))) << "the log's lock stayed held";
     LogClose();
     EXPECT_EQ(ReadFile(file), "before\nafter\n");
+}
+
+// A writer blocked in a log write (a FIFO nobody reads) holds the stream: neither the shutdown
+// watchdog's exit nor the other users of the log may wait for it.
+namespace {
+// Writes to the log from its own thread until a write blocks and until `stop` is set;
+// `blocked` is posted once the writes have stopped coming back.
+struct Filler {
+    std::shared_ptr<EventSem> blocked = std::make_shared<EventSem>();
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+
+    void start() {
+        std::thread([blocked = blocked, stop = stop] {
+            const std::string chunk(4096, 'x');
+            auto last = std::make_shared<std::atomic<int64_t>>(0);
+            std::thread([blocked, last] {
+                for (int64_t seen = -1; seen != last->load(); SleepMs(300))
+                    seen = last->load();
+                blocked->post();
+            }).detach();
+            for (int64_t i = 1; !*stop; ++i) {
+                LogWrite(chunk.data(), chunk.size());
+                LogFlush();
+                *last = i;
+            }
+        }).detach();
+    }
+};
+
+[[noreturn]] void ExitWhileAWriterIsBlocked(const std::string &fifo) {
+    TestStream reader = OpenFifoReader(fifo); // never reads
+    if (!LogOpen(fifo.c_str(), false))
+        std::_Exit(98);
+    Filler filler;
+    filler.start();
+    if (!filler.blocked->wait(std::chrono::milliseconds(20000)))
+        std::_Exit(97);
+    std::thread([] { // a hung exit is this test's failure, not the run's
+        SleepMs(10000);
+        std::_Exit(99);
+    })
+        .detach();
+    ExitProcessNow(2);
+}
+} // namespace
+
+TEST_F(LogFile, ExitDoesNotWaitForABlockedWriter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string fifo = dir + "/stuck.fifo";
+    ASSERT_TRUE(MakeFifo(fifo));
+    EXPECT_EXIT(ExitWhileAWriterIsBlocked(fifo), testing::ExitedWithCode(2), "");
+}
+
+TEST_F(LogFile, ABlockedWriterHoldsUpNoOtherUserForLong) {
+    const std::string fifo = dir + "/stuck.fifo";
+    ASSERT_TRUE(MakeFifo(fifo));
+    TestStream reader = OpenFifoReader(fifo);
+    ASSERT_TRUE(LogOpen(fifo.c_str(), false));
+    Filler filler;
+    filler.start();
+    ASSERT_TRUE(filler.blocked->wait(std::chrono::milliseconds(20000)));
+    *filler.stop = true; // its blocked write is its last
+
+    auto closed = std::make_shared<EventSem>();
+    std::thread([closed] { // the engine's close, then its log dialog's next open
+        LogClose();
+        closed->post();
+    })
+        .detach();
+    EXPECT_TRUE(closed->wait(std::chrono::milliseconds(10000))) << "the close waited";
+    EXPECT_FALSE(LogIsOpen());
+    const std::string file = dir + "/next.log";
+    EXPECT_FALSE(LogOpen(file.c_str(), false)) << "no new log while the old one is stuck";
+
+    // The reader drains the FIFO: the stuck writer goes on, and the log can be opened again.
+    char buf[65536];
+    while (reader.read(buf, sizeof buf, 200) > 0) {
+    }
+    reader.close(); // from here the writer's writes fail
+    EXPECT_TRUE(LogOpen(file.c_str(), false));
+    LogWriteText("fresh\n");
+    LogClose();
+    EXPECT_EQ(ReadFile(file), "fresh\n");
 }
