@@ -6,5 +6,6 @@
 int RunZelvon();
 // The three window classes, registered before any window exists.
 void RegisterZelvonClasses();
-// Searches the current directory, then DPATH, then the installed data directory.
+// Searches the current directory, then DPATH, then the installed data directory, and last,
+// for a program run from its build tree, the source tree's resources.
 std::string FindHelpFile(const char *name);

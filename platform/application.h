@@ -9,7 +9,10 @@
 // process.
 bool PlatformInitialize(int argc, char **argv);
 // SIGTERM, SIGHUP, SIGINT and the end of the desktop session end the user-interface loop.
+// One that arrives before the loop runs (during the start-up alert) ends it as it starts.
 void InstallShutdownSignals();
+// Whether such a signal has ended, or is to end, the user-interface loop.
+bool ShutdownSignalled();
 // Serves the user-interface thread's events for about `ms` milliseconds.
 void ProcessEvents(int ms);
 // Serves events until `done` returns true or `timeoutMs` passed; returns done().

@@ -33,3 +33,6 @@ bool HelpShowPanel(uint32_t panel);
 std::string EnvironmentValue(const char *name);
 bool FileExists(const std::string &path);
 std::string InstalledDataDir();
+// The source tree's resources folder when the running program lies in the build tree that
+// made it; empty for an installed (or copied) program.
+std::string BuildTreeDataDir();

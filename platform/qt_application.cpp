@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,6 +16,7 @@ int g_argc = 1;
 char g_arg0[] = "zelvon";
 char *g_argv[] = {g_arg0, nullptr};
 int g_signalPipe[2] = {-1, -1};
+std::atomic<bool> g_shutdownSignalled{false};
 
 // Caught rather than ignored: a caught signal reverts to its default in the programs the
 // engine starts (the make command), an ignored one would be inherited.
@@ -49,6 +51,9 @@ void InstallShutdownSignals() {
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
+        // Served by whichever loop runs: a nested one (a modal alert) ends with it, and the
+        // main loop, which Qt would start afresh, then does not start at all.
+        g_shutdownSignalled = true;
         QCoreApplication::exit(0);
     });
     struct sigaction sa {};
@@ -57,6 +62,10 @@ void InstallShutdownSignals() {
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
+}
+
+bool ShutdownSignalled() {
+    return g_shutdownSignalled.load();
 }
 
 void ProcessEvents(int ms) {

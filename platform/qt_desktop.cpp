@@ -129,3 +129,15 @@ std::string InstalledDataDir() {
     return "/usr/local/share/zelvon";
 #endif
 }
+
+std::string BuildTreeDataDir() {
+#if defined(ZELVON_BUILD_DIR) && defined(ZELVON_SOURCE_RESOURCES)
+    const QString build = QFileInfo(QStringLiteral(ZELVON_BUILD_DIR)).canonicalFilePath();
+    const QString program = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    if (build.isEmpty() || !(program == build || program.startsWith(build + QLatin1Char('/'))))
+        return "";
+    return ZELVON_SOURCE_RESOURCES;
+#else
+    return "";
+#endif
+}

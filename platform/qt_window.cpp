@@ -1,5 +1,6 @@
 // The window layer over Qt: handle table, classes, post/send across threads, timers and the
 // widget that carries a window procedure.
+#include "platform/application.h"
 #include "platform/keys.h"
 #include "platform/paint.h"
 #include "platform/qt_internal.h"
@@ -487,7 +488,8 @@ ThreadQueue *CurrentThreadQueue() {
 
 void RunMessageLoop() {
     if (OnUiThread()) {
-        QApplication::exec();
+        if (!ShutdownSignalled())
+            QApplication::exec();
         return;
     }
     if (!t_queue)

@@ -359,8 +359,10 @@ class Session:
 
     # The program
 
-    def start_app(self, work):
-        return App(self, self._spawn("zelvon", [self.zelvon], cwd=work, env=self.env()))
+    def start_app(self, work, exe=None, env=None):
+        """Starts zelvon (or the copy `exe`) in `work`, with the session's or the given env."""
+        return App(self, self._spawn("zelvon", [exe or self.zelvon], cwd=work,
+                                     env=env or self.env()))
 
     def screenshot(self, label):
         path = os.path.join(self.artifacts, f"{label}.png")
@@ -377,6 +379,13 @@ class Session:
 
     def window_title(self, window):
         return self.xdotool("getwindowname", str(window)).rstrip("\n")
+
+    def window_type(self, window):
+        """The window's _NET_WM_WINDOW_TYPE without its prefix: NORMAL, DIALOG, ..."""
+        r = _run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE"], env=self.env(),
+                 check=False)
+        m = re.search(r"_NET_WM_WINDOW_TYPE_(\w+)", r.stdout)
+        return m.group(1) if m else ""
 
     def is_transient(self, window):
         r = _run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], env=self.env(), check=False)
@@ -422,6 +431,19 @@ class App:
         self.window = wait_until("the Zelvon main window", main_window, timeout, 0.1)
         self.geometry()  # settle: the window manager may still be placing it
         return self.window
+
+    def wait_alert(self, title="Zelvon", timeout=30):
+        """Waits for a message box (a dialog window) of the program; returns its window."""
+        def alert():
+            self.alive()
+            for w in self.session.visible_windows(f"^{title}$"):
+                r = _run(["xdotool", "getwindowpid", str(w)], env=self.session.env(),
+                         check=False)
+                if r.stdout.strip() == str(self.proc.pid) and \
+                        self.session.window_type(w) == "DIALOG":
+                    return w
+            return None
+        return wait_until(f"an alert titled {title!r}", alert, timeout, 0.1)
 
     def others(self):
         """Visible windows of the program other than the main window (alerts, dialogs)."""
