@@ -52,6 +52,8 @@ enum MenuCommand : uint32_t {
 };
 
 const char kModemEscape[] = "+++";
+const char kSaveFailedText[] =
+    "The settings were not saved: ZELVON.INI is locked by another program.";
 
 Thread g_engineThread;
 
@@ -293,6 +295,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_FILENOTFOUND: alert("File not found."); return 0;
     case UM_OPENFAILED: return on_open_failed(w);
     case UM_LINKBROKEN: return on_link_alert(w, "Terminal connection broken.");
+    case UM_SAVEFAILED: alert(kSaveFailedText); return 0;
     case MSG_SIZE: return on_size(w);
     case MSG_PAINT: return on_paint(w, mp1, mp2);
     case MSG_ERASEBACKGROUND: return 1;

@@ -33,9 +33,13 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
 
 void HandleSaveSettings(Window requester) {
     // A profile that never opened has nowhere to go; the user is not told, as on any failed
-    // write.
+    // write, except for a lock that another program holds: that the user can do something
+    // about, and the settings would otherwise be lost without a word.
+    bool locked = false;
     if (g_profileFile)
-        WriteStoredProfile(g_profileFile.get(), g_profile);
+        WriteStoredProfile(g_profileFile.get(), g_profile, &locked);
+    if (locked)
+        PostMsg(g_app.engine, UM_SAVEFAILED);
     if (requester)
         PostMsg(requester, UM_DONE, UM_SAVESETTINGS, 0);
 }

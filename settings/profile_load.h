@@ -19,7 +19,8 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
 // y + height < H.
 bool PlacementValid(const WindowPlacement &p, int32_t W, int32_t H);
 // UM_SAVESETTINGS: writes the whole record (not when the profile never opened; a failed write
-// is not reported), then answers the requester with UM_DONE.
+// is not reported, except that a lock another program holds raises UM_SAVEFAILED), then
+// answers the requester with UM_DONE.
 void HandleSaveSettings(Window requester);
 // Closes the profile kept open since start-up (shutdown, after the last save).
 void CloseProfile();

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -260,4 +261,40 @@ TEST_F(Engine, CloseSavesTheSettingsWhileTheLogIsStuckInAFifo) {
     g_link.stopFlag = 0;
     g_link.receiveEnded.reset();
     ProcessEvents(100);
+}
+
+// A save behind a lock another program holds ends soon, unsaved, and the user is told; the
+// next save, once the lock is gone, goes through.
+TEST_F(Engine, ASaveBehindAHeldLockIsToldAndDoesNotHang) {
+    TestChild holder;
+    ASSERT_TRUE(holder.start({"sleep", "60"}));
+    // The lock file names its owner: process id, program name and host (empty: this one).
+    std::ofstream(dir_ / "ZELVON.INI.lock") << holder.pid() << "\nsleep\n\n";
+    g_profile.displayFontSize = 21;
+    auto start = std::chrono::steady_clock::now();
+    PostMsg(engine_, UM_SAVESETTINGS, client_);
+    ASSERT_TRUE(WaitFor(client_, UM_DONE, UM_SAVESETTINGS));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+    ASSERT_TRUE(WaitFor(client_, UM_SAVEFAILED, 0));
+    auto store = ProfileOpen("ZELVON.INI");
+    UserProfileStruct p{};
+    ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p);
+    EXPECT_NE(p.displayFontSize, 21) << "nothing was written behind the lock";
+
+    holder.terminate(); // its lock is now stale: the next save takes it over
+    PostMsg(engine_, UM_SAVESETTINGS, client_);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            int dones = 0;
+            for (auto &s : SeenBy(client_))
+                dones += s.msg == UM_DONE && s.mp1 == UM_SAVESETTINGS;
+            return dones == 2;
+        },
+        5000));
+    ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p);
+    EXPECT_EQ(p.displayFontSize, 21);
+    int failures = 0;
+    for (auto &s : SeenBy(client_))
+        failures += s.msg == UM_SAVEFAILED;
+    EXPECT_EQ(failures, 1);
 }
