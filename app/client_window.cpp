@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -78,6 +79,7 @@ MsgResult on_create(Window w) {
     EnableMenuItem(g_app.frame, MENU_FILE, false);
     EnableMenuItem(g_app.frame, MENU_EDIT, false);
     ScreenSize(&g_app.screenWidth, &g_app.screenHeight);
+    g_app.screenCount = ScreenAreas(g_app.screens, std::size(g_app.screens));
     g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
     g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
     g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);

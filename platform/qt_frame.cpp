@@ -288,3 +288,23 @@ void ScreenSize(int32_t *width, int32_t *height) {
         *height = s ? s->geometry().height() : 0;
     });
 }
+
+size_t ScreenAreas(ScreenArea *out, size_t max) {
+    size_t n = 0;
+    RunOnUi([&] {
+        QScreen *primary = QGuiApplication::primaryScreen();
+        if (!primary)
+            return;
+        const int sh = primary->geometry().height();
+        QList<QScreen *> screens = QGuiApplication::screens();
+        screens.removeAll(primary);
+        screens.prepend(primary);
+        for (QScreen *s : screens) {
+            if (n == max)
+                break;
+            const QRect g = s->geometry();
+            out[n++] = {g.x(), sh - (g.y() + g.height()), g.width(), g.height()};
+        }
+    });
+    return n;
+}
