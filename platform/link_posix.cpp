@@ -580,6 +580,11 @@ bool SerialSetControlBlock(LinkHandle h, const DeviceControlBlock &dcb) {
     return ok;
 }
 
+bool SerialBitRateSupported(uint32_t bitsPerSecond) {
+    return std::any_of(std::begin(kSpeeds), std::end(kSpeeds),
+                       [&](const Speed &s) { return s.bps == bitsPerSecond; });
+}
+
 bool SerialSetBitRate(LinkHandle h, uint32_t bitsPerSecond) {
     auto e = find(h);
     termios t;
