@@ -27,6 +27,10 @@ void CheckMenuItem(Window frame, uint32_t id, bool check);
 bool IsMenuItemEnabled(Window frame, uint32_t id);
 bool IsMenuItemChecked(Window frame, uint32_t id);
 void EnableMenuBar(Window frame, bool enable);
+// Opens the menu bar's first menu for the keyboard, as F10 does (not while the bar is
+// disabled); false closes whatever menu of the bar is open.
+void ActivateMenuBar(Window frame, bool active);
+bool MenuBarActive(Window frame);
 
 FramePlacement QueryFramePlacement(Window frame);
 // The placement the desktop proposes for a new main window.

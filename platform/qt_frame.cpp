@@ -213,6 +213,35 @@ void EnableMenuBar(Window frame, bool enable) {
     });
 }
 
+void ActivateMenuBar(Window frame, bool active) {
+    RunOnUi([&] {
+        FrameWindow *f = FrameWidget(frame);
+        if (!f)
+            return;
+        QMenuBar *bar = f->menuBar();
+        if (!active) {
+            bar->setActiveAction(nullptr);
+            return;
+        }
+        if (!bar->isEnabled())
+            return;
+        for (QAction *a : bar->actions())
+            if (a->isEnabled() && a->isVisible() && !a->isSeparator()) {
+                bar->setActiveAction(a);
+                return;
+            }
+    });
+}
+
+bool MenuBarActive(Window frame) {
+    bool active = false;
+    RunOnUi([&] {
+        if (FrameWindow *f = FrameWidget(frame))
+            active = f->menuBar()->activeAction() != nullptr;
+    });
+    return active;
+}
+
 FramePlacement QueryFramePlacement(Window frame) {
     FramePlacement p;
     RunOnUi([&] {

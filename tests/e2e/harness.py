@@ -445,6 +445,12 @@ class App:
             return None
         return wait_until(f"an alert titled {title!r}", alert, timeout, 0.1)
 
+    def window_types(self):
+        """The window type of each visible window of the program, menus included."""
+        r = _run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                 env=self.session.env(), check=False)
+        return [self.session.window_type(int(w)) for w in r.stdout.split()]
+
     def others(self):
         """Visible windows of the program other than the main window (alerts, dialogs)."""
         titled = self.session.visible_windows(".")
