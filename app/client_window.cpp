@@ -110,6 +110,10 @@ MsgResult on_enable(Window w, bool enable) {
     g_app.busy = enable ? 0 : 1;
     EnableWindow(w, enable);
     EnableMenuBar(g_app.frame, enable);
+    // Disabling took the focus from the command line; wherever it was then (in the dialog
+    // whose OK made the request, say), the keys typed next belong there.
+    if (enable)
+        SetFocus(g_app.entry);
     return 0;
 }
 
@@ -194,7 +198,7 @@ void show_about() {
     alert(text, BoxIcon::Information);
 }
 
-MsgResult on_command(Window w, uint32_t id) {
+MsgResult run_command(Window w, uint32_t id) {
     switch (id) {
     case CMD_PARAMETERS:
         if (RunTerminalSettingsDialog(g_app.frame) == 1)
@@ -235,6 +239,14 @@ MsgResult on_command(Window w, uint32_t id) {
     }
     default: return 0; // commands not (yet) offered are ignored
     }
+}
+
+MsgResult on_command(Window w, uint32_t id) {
+    MsgResult r = run_command(w, id);
+    // A dialog or alert may have held the focus; the command line gets it back.
+    if (!g_app.closing)
+        SetFocus(g_app.entry);
+    return r;
 }
 
 MsgResult on_control(MsgParam mp1, MsgParam mp2) {

@@ -39,6 +39,15 @@ std::string FindHelpFile(const char *name) {
     return name;
 }
 
+bool StartHelp(const std::string &path) {
+    if (HelpLoad(path))
+        return true;
+    char text[300];
+    std::snprintf(text, sizeof text, "Can't find %s.", HELP_FILE);
+    ShowMessageBox(0, "Zelvon", text, BoxIcon::None);
+    return false;
+}
+
 void RegisterZelvonClasses() {
     RegisterWindowClass(CLIENT_CLASS, CLIENTWINPROC);
     RegisterDisplayClass();
@@ -48,13 +57,7 @@ void RegisterZelvonClasses() {
 int RunZelvon() {
     RegisterZelvonClasses();
 
-    std::string help = FindHelpFile(HELP_FILE);
-    g_app.helpAvailable = HelpLoad(help);
-    if (!g_app.helpAvailable) {
-        char text[300];
-        std::snprintf(text, sizeof text, "Can't find %s.", HELP_FILE);
-        ShowMessageBox(0, "Zelvon", text, BoxIcon::None);
-    }
+    g_app.helpAvailable = StartHelp(FindHelpFile(HELP_FILE));
 
     Window frame = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);
     RunMessageLoop();

@@ -609,6 +609,15 @@ Window FocusWindow() {
     return w;
 }
 
+Window FocusWindowOf(Window w) {
+    Window f = 0;
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w))
+            f = HandleOfObject(wgt->window()->focusWidget());
+    });
+    return f;
+}
+
 void SetWindowRect(Window w, int32_t x, int32_t y, int32_t width, int32_t height) {
     RunOnUi([&] {
         QWidget *wgt = WidgetOf(w);
