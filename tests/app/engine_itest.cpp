@@ -20,7 +20,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,7 +40,12 @@ std::vector<Seen> g_seen;
 std::vector<uint32_t> g_tones;
 int g_noteAlarms = 0;
 
+// Called on the user-interface thread as a recording window is destroyed.
+std::function<void(Window)> g_onDestroy;
+
 MsgResult Recorder(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == MSG_DESTROY && g_onDestroy)
+        g_onDestroy(w);
     if (msg == UM_APPENDBATCH && w == g_app.display) {
         delete reinterpret_cast<AppendBatch *>(mp1); // received text, owned by the display
         return 1;
@@ -48,6 +55,11 @@ MsgResult Recorder(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         g_seen.push_back({w, msg, mp1, mp2});
     }
     return 0;
+}
+
+std::string ReadFileText(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 std::vector<Seen> SeenBy(Window w) {
@@ -297,4 +309,58 @@ TEST_F(Engine, ASaveBehindAHeldLockIsToldAndDoesNotHang) {
     for (auto &s : SeenBy(client_))
         failures += s.msg == UM_SAVEFAILED;
     EXPECT_EQ(failures, 1);
+}
+
+// The engine's close, in its order: stop the receive thread and wait for it, wait 900 ms,
+// close the log, save the settings, close the profile, and only then destroy the windows.
+TEST_F(Engine, CloseRunsItsStepsInOrder) {
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix((dir_ / "dbg.sock").string()));
+    std::strcpy(g_profile.portName, (dir_ / "dbg.sock").c_str());
+    PostMsg(engine_, UM_OPENLINK, client_);
+    ASSERT_TRUE(WaitFor(client_, UM_DONE, UM_OPENLINK));
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.valid());
+    const std::string log = (dir_ / "close.log").string();
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(peer.write("last words\n"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ReadFileText(log) == "last words\n"; }, 5000));
+    g_profile.displayFontSize = 23;
+
+    struct AtDestroy {
+        bool seen = false, receiveEnded = false, linkClosed = false, logClosed = false;
+        bool profileClosed = false;
+        int savedFontSize = 0;
+        std::chrono::milliseconds after{0};
+    } at;
+    const auto start = std::chrono::steady_clock::now();
+    g_onDestroy = [&](Window w) {
+        if (w != display_ || at.seen)
+            return;
+        at.seen = true;
+        at.receiveEnded = g_link.receiveEnded.posted();
+        at.linkClosed = g_link.handle.load() == 0;
+        at.logClosed = !LogIsOpen();
+        at.profileClosed = !ProfileIsOpen();
+        auto store = ProfileOpen("ZELVON.INI");
+        UserProfileStruct p{};
+        ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p);
+        at.savedFontSize = p.displayFontSize;
+        at.after = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+    };
+    PostMsg(engine_, MSG_CLOSE);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return thread_.join(std::chrono::milliseconds(0)); }, 15000));
+    g_onDestroy = nullptr;
+    ASSERT_TRUE(at.seen) << "the engine destroyed the display window";
+    EXPECT_TRUE(at.receiveEnded);
+    EXPECT_TRUE(at.linkClosed);
+    EXPECT_TRUE(at.logClosed);
+    EXPECT_EQ(at.savedFontSize, 23) << "saved before the windows went";
+    EXPECT_TRUE(at.profileClosed);
+    EXPECT_GE(at.after, std::chrono::milliseconds(900));
+    EXPECT_EQ(ReadFileText(log), "last words\n") << "the log was closed after the last read";
+    g_link.stopFlag = 0; // as a new process would have it
+    g_link.receiveEnded.reset();
 }
