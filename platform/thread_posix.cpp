@@ -4,6 +4,7 @@
 #include "platform/fault_guard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -14,17 +15,24 @@
 // raised to this minimum.
 static constexpr size_t kMinimumStack = 1u << 20;
 
+// Of a thread given up on (detached) while it runs, whichever of it and its giver comes last
+// frees the Impl.
+enum ThreadState : int { THREAD_RUNNING, THREAD_DETACHED, THREAD_DONE };
+
 struct Thread::Impl {
     pthread_t tid{};
     std::function<void()> body;
     EventSem finished;
     bool joined = false;
+    std::atomic<int> state{THREAD_RUNNING};
 };
 
 static void *ThreadStart(void *arg) {
     auto *impl = static_cast<Thread::Impl *>(arg);
     impl->body();
     impl->finished.post();
+    if (impl->state.exchange(THREAD_DONE) == THREAD_DETACHED)
+        delete impl;
     return nullptr;
 }
 
@@ -85,8 +93,11 @@ void Thread::detach() {
             return;
         }
         pthread_detach(impl_->tid);
-        // The running thread still uses its Impl; it is given up with the thread.
-        impl_.release();
+        // The running thread still uses its Impl; it frees it when it ends, unless it has
+        // just ended.
+        Impl *impl = impl_.release();
+        if (impl->state.exchange(THREAD_DETACHED) == THREAD_DONE)
+            delete impl;
         return;
     }
     impl_.reset();
