@@ -243,8 +243,9 @@ MsgResult run_command(Window w, uint32_t id) {
 
 MsgResult on_command(Window w, uint32_t id) {
     MsgResult r = run_command(w, id);
-    // A dialog or alert may have held the focus; the command line gets it back.
-    if (!g_app.closing)
+    // A modal dialog or alert may have held the focus; the command line gets it back. The
+    // modeless dialogs keep the focus they were just given.
+    if (!g_app.closing && id != CMD_STRUCT_LIST && id != CMD_PRINT_MARKED)
         SetFocus(g_app.entry);
     return r;
 }
