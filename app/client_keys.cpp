@@ -7,6 +7,8 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "display/display_messages.h"
+#include "platform/desktop.h"
+#include "platform/frame.h"
 #include "platform/keys.h"
 #include "settings/user_profile.h"
 
@@ -92,6 +94,17 @@ static void on_up_down(uint32_t vk, MsgParam mp1, MsgParam mp2) {
     SendMsg(g_app.display, MSG_KEY, mp1, mp2);
 }
 
+// The reserved keys have no program: their entries hold only the placeholder "n/a". F1 and
+// F10 do what the desktop does with them; the Alt ones belong to the window manager.
+static void on_reserved_key(uint32_t index) {
+    constexpr uint32_t kHelpKey = 0, kMenuKey = 9;
+    constexpr uint32_t kFramePanel = 372;
+    if (index == kHelpKey)
+        HelpShowPanel(kFramePanel);
+    else if (index == kMenuKey)
+        ActivateMenuBar(g_app.frame, true);
+}
+
 static void on_function_key(Window client, uint32_t vk, MsgParam mp1) {
     uint32_t index = vk - VK_F1;
     // One page per shift key; Shift wins over Ctrl, Ctrl over Alt.
@@ -101,6 +114,10 @@ static void on_function_key(Window client, uint32_t vk, MsgParam mp1) {
         index += 2 * kFunctionKeysPerPage;
     else if (mp1 & KF_ALT)
         index += 3 * kFunctionKeysPerPage;
+    if (IsReservedFunctionKey(int(index))) {
+        on_reserved_key(index);
+        return;
+    }
     const FunctionKeyEntry &key = g_profile.functionKeys[index];
     SetWindowText(g_app.entry, std::string_view(key.text, strnlen(key.text, sizeof key.text)));
     if (key.submitWithEnter)

@@ -32,11 +32,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 static const char kModemEscape[] = "+++";
 
 static Thread g_engineThread;
+static const char kSaveFailedText[] =
+    "The settings were not saved: ZELVON.INI is locked by another program.";
 
 static void alert(const char *text, BoxIcon icon = BoxIcon::None, const char *caption = "Zelvon") {
     ShowMessageBox(g_app.frame, caption, text, icon);
@@ -59,6 +62,7 @@ static MsgResult on_create(Window w) {
     EnableMenuItem(g_app.frame, MENU_FILE, false);
     EnableMenuItem(g_app.frame, MENU_EDIT, false);
     ScreenSize(&g_app.screenWidth, &g_app.screenHeight);
+    g_app.screenCount = ScreenAreas(g_app.screens, std::size(g_app.screens));
     g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
     g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
     g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);
@@ -85,6 +89,10 @@ static MsgResult on_enable(Window w, bool enable) {
     g_app.busy = enable ? 0 : 1;
     EnableWindow(w, enable);
     EnableMenuBar(g_app.frame, enable);
+    // Disabling took the focus from the command line; wherever it was then (in the dialog
+    // whose OK made the request, say), the keys typed next belong there.
+    if (enable)
+        SetFocus(g_app.entry);
     return 0;
 }
 
@@ -169,7 +177,7 @@ static void show_about() {
     alert(text, BoxIcon::Information);
 }
 
-static MsgResult on_command(Window w, uint32_t id) {
+static MsgResult run_command(Window w, uint32_t id) {
     switch (id) {
     case CMD_PARAMETERS:
         if (RunTerminalSettingsDialog(g_app.frame) == 1)
@@ -209,6 +217,15 @@ static MsgResult on_command(Window w, uint32_t id) {
     }
     default: return 0; // commands not (yet) offered are ignored
     }
+}
+
+static MsgResult on_command(Window w, uint32_t id) {
+    MsgResult r = run_command(w, id);
+    // A modal dialog or alert may have held the focus; the command line gets it back. The
+    // modeless dialogs keep the focus they were just given.
+    if (!g_app.closing && id != CMD_STRUCT_LIST && id != CMD_PRINT_MARKED)
+        SetFocus(g_app.entry);
+    return r;
 }
 
 static MsgResult on_control(MsgParam mp1, MsgParam mp2) {
@@ -270,6 +287,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_FILENOTFOUND: alert("File not found."); return 0;
     case UM_OPENFAILED: return on_open_failed(w);
     case UM_LINKBROKEN: return on_link_alert(w, "Terminal connection broken.");
+    case UM_SAVEFAILED: alert(kSaveFailedText); return 0;
     case MSG_SIZE: return on_size(w);
     case MSG_PAINT: return on_paint(w, mp1, mp2);
     case MSG_ERASEBACKGROUND: return 1;

@@ -44,7 +44,8 @@ static MsgResult on_create(Window w) {
     wp.width = proposed.width;
     wp.y = proposed.y;
     wp.x = proposed.x;
-    LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight);
+    LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight, g_app.screens,
+                         g_app.screenCount);
     SettlePrintQueue(g_app.frame);
     SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize));
 

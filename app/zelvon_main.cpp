@@ -30,7 +30,24 @@ std::string FindHelpFile(const char *name) {
             return path;
     }
     std::string installed = InstalledDataDir() + "/" + name;
-    return FileExists(installed) ? installed : std::string(name);
+    if (FileExists(installed))
+        return installed;
+    // A program run from the build tree that made it uses the source tree's copy.
+    if (std::string dir = BuildTreeDataDir(); !dir.empty()) {
+        std::string source = dir + "/" + name;
+        if (FileExists(source))
+            return source;
+    }
+    return name;
+}
+
+bool StartHelp(const std::string &path) {
+    if (HelpLoad(path))
+        return true;
+    char text[300];
+    std::snprintf(text, sizeof text, "Can't find %s.", HELP_FILE);
+    ShowMessageBox(0, "Zelvon", text, BoxIcon::None);
+    return false;
 }
 
 void RegisterZelvonClasses() {
@@ -43,21 +60,19 @@ int RunZelvon() {
     InstallResourceLookup(ProgramResources());
     RegisterZelvonClasses();
 
-    std::string help = FindHelpFile(HELP_FILE);
-    g_app.helpAvailable = HelpLoad(help);
-    if (!g_app.helpAvailable) {
-        char text[300];
-        std::snprintf(text, sizeof text, "Can't find %s.", HELP_FILE);
-        ShowMessageBox(0, "Zelvon", text, BoxIcon::None);
-    }
+    g_app.helpAvailable = StartHelp(FindHelpFile(HELP_FILE));
 
     Window frame = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);
     RunMessageLoop();
 
     // The loop also ends without the client's close handling (signals, the end of the
-    // desktop session): the engine must still close, so the settings are saved.
-    if (!g_app.closing)
+    // desktop session): the engine must still close, so the settings are saved. A signal
+    // during the start-up alert ends it before the engine's window exists.
+    if (!g_app.closing) {
+        ProcessEventsUntil([] { return g_app.engine != 0 || !EngineThreadRunning(); },
+                           ENGINE_WAIT_MS);
         PostMsg(g_app.engine, MSG_CLOSE);
+    }
     DestroyWindow(frame);
     DestroyWindow(g_app.printDialog);
     // The engine may still send to windows of this thread while it closes.

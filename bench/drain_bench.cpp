@@ -1,13 +1,17 @@
 // Link drain benchmark: a flood through a real pty and socket into a live display window,
 // against a raw read of the same stream in the same run.
 //
-//   drain_bench [--lines N] [--read BYTES]
+//   drain_bench [--lines N] [--read BYTES] [--xterm]
+//
+// Each link kind is drained three times: a raw read, into the display, and into the display
+// with the log file open (the log's flushing must not cost the flood rate).
 //
 // Figures are ratios and distributions to compare runs with, never a pass or a fail.
 #include "app/engine_requests.h"
 #include "core/app_state.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
+#include "core/log_file.h"
 #include "display/display_messages.h"
 #include "display/display_window.h"
 #include "link/link_control.h"
@@ -275,6 +279,62 @@ DrainResult Drain(bool usePty, const std::string &dir, const std::string &stream
     return r;
 }
 
+// The receive thread alone, its display a window that only counts and frees what arrives:
+// the seconds to take the whole stream, with or without the log file open. The log's cost
+// shows here undiluted by painting.
+std::atomic<size_t> g_sinkLines{0};
+
+MsgResult SINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == UM_APPENDBATCH && mp1) {
+        auto *batch = reinterpret_cast<AppendBatch *>(mp1);
+        size_t lf = 0;
+        for (char *p : batch->pieces)
+            lf += p[0] && p[std::strlen(p) - 1] == '\n';
+        delete batch;
+        g_sinkLines += lf;
+        return 1;
+    }
+    return DefaultProc(w, msg, mp1, mp2);
+}
+
+double ReceiveOnly(bool usePty, const std::string &dir, const std::string &stream, size_t lines,
+                   bool withLog) {
+    Bench b;
+    if (!b.prepare(usePty, dir))
+        return 0;
+    static bool registered = RegisterWindowClass("ZelvonBenchSink", SINKPROC);
+    (void)registered;
+    Window sink = CreateWindow("ZelvonBenchSink", 0, 0, 0, 0);
+    const Window display = g_app.display;
+    g_app.display = sink;
+    g_sinkLines = 0;
+    const std::string logName = dir + "/receive.log";
+    if (withLog)
+        LogOpen(logName.c_str(), false);
+    std::memset(g_profile.portName, 0, sizeof g_profile.portName);
+    std::strncpy(g_profile.portName, b.name.c_str(), sizeof g_profile.portName - 1);
+    ServeRequest(UM_OPENLINK, 0, 0);
+    double secs = 0;
+    if (g_link.handle) {
+        if (!usePty)
+            b.peer = b.server.accept(10000);
+        auto start = Clock::now();
+        std::thread writer([&] { WriteChunked(b.end(), stream); });
+        ProcessEventsUntil([&] { return g_sinkLines.load() >= lines; }, 600000);
+        secs = std::chrono::duration<double>(Clock::now() - start).count();
+        writer.join();
+        CloseLinkForShutdown();
+        g_link.stopFlag = 0;
+        g_link.receiveEnded.reset();
+    }
+    LogClose();
+    std::remove(logName.c_str());
+    ProcessEvents(50);
+    g_app.display = display;
+    DestroyWindow(sink);
+    return secs;
+}
+
 // xterm as a second baseline: the seconds it takes to show `file` with cat, or -1.
 double XtermSeconds(const std::string &file) {
     if (!std::getenv("DISPLAY") || std::system("command -v xterm >/dev/null 2>&1") != 0)
@@ -356,7 +416,12 @@ int main(int argc, char **argv) {
         const char *kind = usePty ? "pty" : "unix socket";
         double raw = RawRead(usePty, dir, stream, opt.readLength);
         DrainResult d = Drain(usePty, dir, stream, opt.lines, display, probe);
-        if (raw <= 0 || d.secs <= 0) {
+        const std::string logName = dir + "/drain.log";
+        LogOpen(logName.c_str(), false);
+        DrainResult logged = Drain(usePty, dir, stream, opt.lines, display, probe);
+        LogClose();
+        std::remove(logName.c_str());
+        if (raw <= 0 || d.secs <= 0 || logged.secs <= 0) {
             std::printf("%s: not measured\n", kind);
             continue;
         }
@@ -365,6 +430,18 @@ int main(int argc, char **argv) {
                     double(opt.lines) / raw, mb / raw);
         std::printf("  into display %.2f s  %.0f lines/s  %.1f MB/s  = %.2f x raw\n", d.secs,
                     double(opt.lines) / d.secs, mb / d.secs, raw / d.secs);
+        std::printf("  with the log %.2f s  %.0f lines/s  %.1f MB/s  = %.2f x without the log\n",
+                    logged.secs, double(opt.lines) / logged.secs, mb / logged.secs,
+                    d.secs / logged.secs);
+        // Alternated, several times each, so a busy machine weighs on both alike.
+        double bare = 1e9, logged2 = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            bare = std::min(bare, ReceiveOnly(usePty, dir, stream, opt.lines, false));
+            logged2 = std::min(logged2, ReceiveOnly(usePty, dir, stream, opt.lines, true));
+        }
+        std::printf("  receive only %.2f s, with the log %.2f s  = %.2f x without the log "
+                    "(best of 3 each)\n",
+                    bare, logged2, bare / logged2);
         if (xtermMbPerSec > 0)
             std::printf("  into display = %.1f x xterm\n", mb / d.secs / xtermMbPerSec);
         std::printf("  ui latency   p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu probes)\n", d.p50,

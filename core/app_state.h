@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/string_queue.h"
+#include "platform/frame.h"
 #include "platform/window.h"
 
 #include <atomic>
@@ -25,6 +26,9 @@ struct AppState {
     uint32_t pausePresses = 0;
     int32_t entryTextHeight = 0;
     int32_t screenWidth = 0, screenHeight = 0;
+    // Every screen of the desktop, for a saved placement on one beside the primary.
+    ScreenArea screens[8];
+    size_t screenCount = 0;
     bool helpAvailable = false;
 
     // Command history: appended by the engine while the client is disabled, walked by the

@@ -23,7 +23,7 @@ struct LinkState {
     std::atomic<uint8_t> kind{LINK_FILE};
     // The engine and the receive thread (at the end of a dump) both rewrite the saved control
     // block; the last writer wins, but neither sees a half-written block.
-    std::mutex dcbLock;
+    Mutex dcbLock;
     DeviceControlBlock dcb;
     // The settings the receive thread and a capture switch read while a dialog on the
     // user-interface thread may be rewriting the record: its writers publish them here.

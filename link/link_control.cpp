@@ -16,26 +16,28 @@
 using namespace std::chrono_literals;
 
 constexpr auto kReceiveEndLimit = 12000ms;
+// At shutdown the log must still be closed and the settings saved within the shutdown
+// watchdog's 16000 ms, so the wait is shorter; a receive thread that does not end in that
+// time (blocked in a log write to a FIFO nobody reads) is left behind.
+constexpr auto kShutdownReceiveEndLimit = 5000ms;
 
 static uint16_t hundredths(int32_t value) {
     return uint16_t(std::clamp<int32_t>(value, 0, 65535));
 }
 
-// Closes the handle, which ends a read the receive thread is blocked in, and waits for it.
-static void end_receive_thread(bool bounded) {
+// Closes the handle, which ends a read the receive thread is blocked in, and waits for it at
+// most `limit`.
+static void end_receive_thread(std::chrono::milliseconds limit) {
     auto start = std::chrono::steady_clock::now();
     g_link.stopFlag = 1;
     LinkHandle h = g_link.handle.exchange(0);
     if (h)
         LinkClose(h);
-    bool ended =
-        bounded ? g_link.receiveEnded.wait(kReceiveEndLimit) : (g_link.receiveEnded.wait(), true);
+    bool ended = g_link.receiveEnded.wait(limit);
     // A thread that did not signal in time is forgotten; a new one replaces it.
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        kReceiveEndLimit - (std::chrono::steady_clock::now() - start));
-    if (!bounded)
-        g_link.receiveThread.join();
-    else if (!ended || !g_link.receiveThread.join(std::max(left, 0ms)))
+        limit - (std::chrono::steady_clock::now() - start));
+    if (!ended || !g_link.receiveThread.join(std::max(left, 0ms)))
         g_link.receiveThread.detach();
     g_link.receiveThread = Thread();
 }
@@ -43,7 +45,7 @@ static void end_receive_thread(bool bounded) {
 RequestAnswer HandleOpenLink(Window, MsgParam) {
     PublishLineSettings();
     if (g_link.receiveThread.valid()) {
-        end_receive_thread(true);
+        end_receive_thread(kReceiveEndLimit);
         g_link.stopFlag = 0;
         g_link.receiveEnded.reset();
     }
@@ -66,7 +68,7 @@ RequestAnswer HandleOpenLink(Window, MsgParam) {
 
 void CloseLinkForShutdown() {
     if (g_link.receiveThread.valid()) {
-        end_receive_thread(false);
+        end_receive_thread(kShutdownReceiveEndLimit);
         return;
     }
     if (LinkHandle h = g_link.handle.exchange(0))

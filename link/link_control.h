@@ -11,8 +11,8 @@
 // thread. Answers 1 opened, 0 failed; a failure first posts UM_OPENFAILED to the engine's
 // window.
 RequestAnswer HandleOpenLink(Window requester, MsgParam);
-// The engine's close at shutdown: ends the receive thread and closes the link, waiting as
-// long as it takes. The stop flag stays set.
+// The engine's close at shutdown: ends the receive thread and closes the link, waiting at
+// most 5000 ms for the thread. The stop flag stays set.
 void CloseLinkForShutdown();
 // Programs the open serial line from the settings record.
 void ConfigureLine();

@@ -136,7 +136,8 @@ void ReceiveThread() {
     auto clean = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
     Accumulator acc;
     for (;;) {
-        long got = LinkRead(link, raw.get(), ReadLength());
+        const size_t asked = ReadLength();
+        long got = LinkRead(link, raw.get(), asked);
         if (got < 0 || g_link.stopFlag)
             break;
         raw[size_t(got)] = 0;
@@ -154,6 +155,10 @@ void ReceiveThread() {
         case CAPTURE_DUMP: route_to_dump(clean.get(), n, got == 0); break;
         default: break;
         }
+        // A read that came back short leaves nothing pending: the line has gone quiet (or a
+        // pipe had no more), so what was logged goes to the disk now, not at the close.
+        if (size_t(got) < asked)
+            LogFlushIfPending();
     }
     PostMsg(g_app.client, UM_RECEIVEENDED, 0, 0);
     DestroyMessageQueue();

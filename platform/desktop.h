@@ -7,10 +7,21 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class BoxIcon { None, Warning, Information };
 // A message box with a single Cancel button, modal to `owner` (0: no owner).
 void ShowMessageBox(Window owner, std::string_view caption, std::string_view text, BoxIcon icon);
+
+// The message box now up (modal, with its own loop), for tests that look at one from a timer.
+struct MessageBoxView {
+    std::string caption, text;
+    BoxIcon icon = BoxIcon::None;
+    std::vector<std::string> buttons; // their texts, in order
+    Window owner = 0;                 // 0: the desktop
+};
+bool ActiveMessageBox(MessageBoxView *view); // false when none is up
+void CloseActiveMessageBox();                // as its Cancel button does
 
 enum class Alarm { Note, Warning, Error };
 void SoundAlarm(Alarm a);
@@ -33,3 +44,6 @@ bool HelpShowPanel(uint32_t panel);
 std::string EnvironmentValue(const char *name);
 bool FileExists(const std::string &path);
 std::string InstalledDataDir();
+// The source tree's resources folder when the running program lies in the build tree that
+// made it; empty for an installed (or copied) program.
+std::string BuildTreeDataDir();

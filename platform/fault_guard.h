@@ -11,3 +11,8 @@ bool RunGuarded(const std::function<void()> &body);
 [[noreturn]] void RaiseGuardAbort();
 // Installs the fault handlers once per process (alternate signal stacks are per thread).
 void InstallFaultHandlers();
+// The locks of platform/thread.h report here, so that a fault that abandons a guarded call
+// also lets go of what that call still holds (in reverse order of taking). Outside a guard
+// they cost a check of a thread-local counter.
+void GuardNoteLocked(void *lock, void (*unlock)(void *));
+void GuardNoteUnlocked(void *lock) noexcept;

@@ -3,6 +3,7 @@
 
 #include "platform/window.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Placement as the settings record stores it (x, y from the screen's lower-left corner).
@@ -26,6 +27,10 @@ void CheckMenuItem(Window frame, uint32_t id, bool check);
 bool IsMenuItemEnabled(Window frame, uint32_t id);
 bool IsMenuItemChecked(Window frame, uint32_t id);
 void EnableMenuBar(Window frame, bool enable);
+// Opens the menu bar's first menu for the keyboard, as F10 does (not while the bar is
+// disabled); false closes whatever menu of the bar is open.
+void ActivateMenuBar(Window frame, bool active);
+bool MenuBarActive(Window frame);
 
 FramePlacement QueryFramePlacement(Window frame);
 // The placement the desktop proposes for a new main window.
@@ -34,3 +39,10 @@ FramePlacement ProposedFramePlacement();
 void ShowFrameAt(Window frame, int32_t x, int32_t y, int32_t width, int32_t height);
 void MinimizeFrame(Window frame);
 void ScreenSize(int32_t *width, int32_t *height);
+// A screen's rectangle in the coordinates placements are stored in: x from the left of the
+// desktop, y up from the primary screen's bottom edge.
+struct ScreenArea {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// Every screen of the desktop, the primary first; returns how many were stored.
+size_t ScreenAreas(ScreenArea *out, size_t max);

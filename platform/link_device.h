@@ -41,6 +41,8 @@ static_assert(sizeof(DeviceControlBlock) == 12);
 bool SerialGetControlBlock(LinkHandle h, DeviceControlBlock *dcb);
 bool SerialSetControlBlock(LinkHandle h, const DeviceControlBlock &dcb);
 bool SerialSetBitRate(LinkHandle h, uint32_t bitsPerSecond);
+// Whether SerialSetBitRate can set a line to this rate.
+bool SerialBitRateSupported(uint32_t bitsPerSecond);
 // parity: 0 none, 1 odd, 2 even, 3 mark, 4 space; stopBits: 0 one, 1 one and a half, 2 two.
 bool SerialSetLineControl(LinkHandle h, uint8_t dataBits, uint8_t parity, uint8_t stopBits);
 // Turns on the lines in onMask (bit 0 DTR, bit 1 RTS) and off those clear in offMask.

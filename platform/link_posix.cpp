@@ -50,6 +50,11 @@ struct LinkEntry {
     std::atomic<int> readTimeoutMs{-1}; // -1: wait without limit
 
     ~LinkEntry() {
+        // Exclusive mode belongs to the terminal, not to this descriptor: on a line whose
+        // other end stays open (a pseudo-terminal) it would outlive the close and refuse
+        // every later open by anyone but root.
+        if (fd >= 0 && tty)
+            ::ioctl(fd, TIOCNXCL);
         if (fd >= 0)
             ::close(fd);
         if (wake[0] >= 0)
@@ -231,7 +236,8 @@ int openPath(const std::string &path, bool device, std::string *why) {
     int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | (device ? O_NONBLOCK : 0);
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        say(why, errnoText(path.c_str()));
+        // A terminal in exclusive mode refuses everyone but root this way.
+        say(why, errno == EBUSY ? path + " is in use by another process" : errnoText(path.c_str()));
         return -1;
     }
     if (device) {
@@ -265,8 +271,8 @@ constexpr Speed kSpeeds[] = {
     {3500000, B3500000}, {4000000, B4000000},
 };
 
-// VTIME counts tenths of a second in one byte. Zero together with VMIN 0 would make every read
-// return at once and the receive loop spin, so the shortest wait is one tenth.
+// VTIME counts tenths of a second in one byte; it is set for those who look at the line with
+// stty, while reads keep the stored hundredths themselves (readSerial).
 cc_t vtimeFor(uint16_t hundredths) {
     unsigned tenths = hundredths / 10u;
     return cc_t(std::clamp(tenths, 1u, 255u));
@@ -282,6 +288,41 @@ bool idleWait(LinkEntry &e) {
         rc = ::poll(&p, 1, kIdleReadMs);
     while (rc < 0 && errno == EINTR);
     return rc == 0 && !e.closed;
+}
+
+// A serial read as the driver defines it: it ends when `n` bytes have arrived or when no
+// byte has come for the read time-out, possibly with none. The descriptor is non-blocking, so
+// VTIME cannot do this: poll() waits the whole time-out again after every chunk, and a burst
+// without a quiet gap is therefore one read however slowly it trickles in.
+long readSerial(LinkEntry &e, char *buf, size_t n, int quietMs) {
+    size_t got = 0;
+    for (;;) {
+        pollfd p[2] = {{e.fd, POLLIN, 0}, {e.wake[0], POLLIN, 0}};
+        int rc = ::poll(p, 2, quietMs);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0 || e.closed || (p[1].revents & POLLIN))
+            return -1;
+        if (rc == 0)
+            return long(got); // the line has been quiet for the read time-out
+        bool hangup = (p[0].revents & (POLLHUP | POLLERR)) != 0;
+        ssize_t r = ::read(e.fd, buf + got, n - got);
+        if (r > 0) {
+            got += size_t(r);
+            if (got == n)
+                return long(got);
+            continue;
+        }
+        if (r < 0 && (errno == EINTR || errno == EAGAIN) && !hangup)
+            continue;
+        // What arrived before a hang-up is delivered; the next read reports the hang-up.
+        if (got > 0)
+            return long(got);
+        if (r == 0 && !hangup)
+            return idleWait(e) ? 0 : -1;
+        e.broken = true;
+        return -1;
+    }
 }
 
 bool applyAttributes(int fd, const termios &t) {
@@ -390,9 +431,13 @@ long LinkRead(LinkHandle h, void *buf, size_t n) {
         }
         return long(got);
     }
+    const int readTimeoutMs = e->readTimeoutMs.load();
+    if (e->tty && readTimeoutMs >= 0)
+        return readSerial(*e, static_cast<char *>(buf), n, readTimeoutMs);
+    // Pipes, and a line whose read time-out was never set, end a read when data is there.
     for (;;) {
         pollfd p[2] = {{e->fd, POLLIN, 0}, {e->wake[0], POLLIN, 0}};
-        int rc = ::poll(p, 2, e->regularFile ? 0 : e->readTimeoutMs.load());
+        int rc = ::poll(p, 2, e->regularFile ? 0 : readTimeoutMs);
         if (rc < 0 && errno == EINTR)
             continue;
         if (rc < 0 || e->closed || (p[1].revents & POLLIN))
@@ -489,7 +534,8 @@ bool SerialGetControlBlock(LinkHandle h, DeviceControlBlock *dcb) {
             d.flowFlags = (lines & TIOCM_RTS) ? 0x40 : 0;
         }
     }
-    d.readTimeout = uint16_t(t.c_cc[VTIME] * 10);
+    // The link keeps the time-out in hundredths itself; VTIME holds only tenths.
+    d.readTimeout = e->dcbKnown ? e->dcb.readTimeout : uint16_t(t.c_cc[VTIME] * 10);
     d.handshakeFlags = uint8_t((d.handshakeFlags & ~0x08) | ((t.c_cflag & CRTSCTS) ? 0x08 : 0));
     d.flowFlags = uint8_t((d.flowFlags & ~0x03) | ((t.c_iflag & IXON) ? 0x01 : 0) |
                           ((t.c_iflag & IXOFF) ? 0x02 : 0));
@@ -528,9 +574,15 @@ bool SerialSetControlBlock(LinkHandle h, const DeviceControlBlock &dcb) {
         e->dcb = dcb;
         e->dcbKnown = true;
     }
-    // poll() stands in for the driver's timer, with the same rounding as VTIME.
-    e->readTimeoutMs = int(t.c_cc[VTIME]) * 100;
+    // poll() stands in for the driver's timer, in the hundredths stored. Zero would make an
+    // idle line's reads return at once and the receive loop spin, so the shortest is one.
+    e->readTimeoutMs = std::max<int>(dcb.readTimeout, 1) * 10;
     return ok;
+}
+
+bool SerialBitRateSupported(uint32_t bitsPerSecond) {
+    return std::any_of(std::begin(kSpeeds), std::end(kSpeeds),
+                       [&](const Speed &s) { return s.bps == bitsPerSecond; });
 }
 
 bool SerialSetBitRate(LinkHandle h, uint32_t bitsPerSecond) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -13,6 +14,8 @@
 struct ProfileFile {
     QString path;
 };
+
+static constexpr int kProfileLockWaitMs = 2000;
 
 static void close_profile(ProfileFile *p) {
     delete p;
@@ -80,10 +83,29 @@ uint32_t ProfileRead(ProfileFile *p, const char *app, const char *key, void *buf
     return n;
 }
 
-bool ProfileWrite(ProfileFile *p, const char *app, const char *key, const void *data,
-                  uint32_t size) {
+// QSettings takes the file's lock for its write and would wait for it without end: behind a
+// lock that a crashed run left and that cannot be removed, or one a hung program holds. So
+// the lock is first taken here, with a bound, which also takes over a stale one, and let go
+// again for QSettings to take at once.
+static bool lock_is_free(const QString &path) {
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kProfileLockWaitMs))
+        return false;
+    lock.unlock();
+    return true;
+}
+
+bool ProfileWrite(ProfileFile *p, const char *app, const char *key, const void *data, uint32_t size,
+                  bool *locked) {
+    if (locked)
+        *locked = false;
     if (!p)
         return false;
+    if (!lock_is_free(p->path)) {
+        if (locked)
+            *locked = true;
+        return false;
+    }
     const QByteArray value(static_cast<const char *>(data), qsizetype(size));
     QSettings::Status status;
     {

@@ -17,5 +17,8 @@ bool ProfileQuerySize(ProfileFile *p, const char *app, const char *key, uint32_t
 // Copies at most `max` bytes of the value; returns the bytes copied.
 uint32_t ProfileRead(ProfileFile *p, const char *app, const char *key, void *buf, uint32_t max);
 // Writes the value and commits the file atomically; false when it could not be written.
-bool ProfileWrite(ProfileFile *p, const char *app, const char *key, const void *data,
-                  uint32_t size);
+// The file's lock (the profile file's name plus ".lock") is waited for at most about 2 s;
+// a lock whose owner has ended, or that is older than 30 s, is taken over. A lock that cannot
+// be taken leaves the file as it was and sets *locked.
+bool ProfileWrite(ProfileFile *p, const char *app, const char *key, const void *data, uint32_t size,
+                  bool *locked = nullptr);

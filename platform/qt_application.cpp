@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,6 +16,11 @@ int g_argc = 1;
 char g_arg0[] = "zelvon";
 char *g_argv[] = {g_arg0, nullptr};
 int g_signalPipe[2] = {-1, -1};
+std::atomic<bool> g_shutdownSignalled{false};
+
+// Caught rather than ignored: a caught signal reverts to its default in the programs the
+// engine starts (the make command), an ignored one would be inherited.
+void OnBrokenPipe(int) {}
 
 void OnSignal(int) {
     char c = 1;
@@ -24,6 +30,11 @@ void OnSignal(int) {
 } // namespace
 
 bool PlatformInitialize(int, char **) {
+    struct sigaction pipe {};
+    pipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&pipe.sa_mask);
+    pipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipe, nullptr);
     if (QCoreApplication::instance())
         return true;
     // The program reads no command-line arguments, so Qt is given none either.
@@ -40,6 +51,9 @@ void InstallShutdownSignals() {
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
+        // Served by whichever loop runs: a nested one (a modal alert) ends with it, and the
+        // main loop, which Qt would start afresh, then does not start at all.
+        g_shutdownSignalled = true;
         QCoreApplication::exit(0);
     });
     struct sigaction sa {};
@@ -48,6 +62,10 @@ void InstallShutdownSignals() {
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
+}
+
+bool ShutdownSignalled() {
+    return g_shutdownSignalled.load();
 }
 
 void ProcessEvents(int ms) {
@@ -75,6 +93,12 @@ bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs) {
 }
 
 void ExitProcessNow(int code) {
-    std::fflush(nullptr);
+    // Only streams nobody is using are flushed: fflush(nullptr) would wait for the lock of
+    // every stream, and a writer blocked in one (a log FIFO nobody reads) never lets go.
+    for (FILE *f : {stdout, stderr})
+        if (::ftrylockfile(f) == 0) {
+            ::fflush_unlocked(f);
+            ::funlockfile(f);
+        }
     ::_exit(code);
 }

@@ -2,6 +2,7 @@
 #include "platform/desktop.h"
 #include "platform/qt_internal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -42,6 +43,33 @@ void ShowMessageBox(Window owner, std::string_view caption, std::string_view tex
                         QString::fromLatin1(text.data(), qsizetype(text.size())),
                         QMessageBox::Cancel, o ? o->window() : nullptr);
         box.exec();
+    });
+}
+
+bool ActiveMessageBox(MessageBoxView *view) {
+    bool found = false;
+    RunOnUi([&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        found = true;
+        view->caption = box->windowTitle().toLatin1().toStdString();
+        view->text = box->text().toLatin1().toStdString();
+        view->icon = box->icon() == QMessageBox::Warning       ? BoxIcon::Warning
+                     : box->icon() == QMessageBox::Information ? BoxIcon::Information
+                                                               : BoxIcon::None;
+        view->buttons.clear();
+        for (QAbstractButton *b : box->buttons())
+            view->buttons.push_back(b->text().remove(QLatin1Char('&')).toLatin1().toStdString());
+        view->owner = HandleOfObject(box->parentWidget());
+    });
+    return found;
+}
+
+void CloseActiveMessageBox() {
+    RunOnUi([] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->reject();
     });
 }
 
@@ -127,5 +155,17 @@ std::string InstalledDataDir() {
     return ZELVON_DATA_DIR;
 #else
     return "/usr/local/share/zelvon";
+#endif
+}
+
+std::string BuildTreeDataDir() {
+#if defined(ZELVON_BUILD_DIR) && defined(ZELVON_SOURCE_RESOURCES)
+    const QString build = QFileInfo(QStringLiteral(ZELVON_BUILD_DIR)).canonicalFilePath();
+    const QString program = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    if (build.isEmpty() || !(program == build || program.startsWith(build + QLatin1Char('/'))))
+        return "";
+    return ZELVON_SOURCE_RESOURCES;
+#else
+    return "";
 #endif
 }

@@ -235,6 +235,35 @@ void EnableMenuBar(Window frame, bool enable) {
     });
 }
 
+void ActivateMenuBar(Window frame, bool active) {
+    RunOnUi([&] {
+        FrameWindow *f = FrameWidget(frame);
+        if (!f)
+            return;
+        QMenuBar *bar = f->menuBar();
+        if (!active) {
+            bar->setActiveAction(nullptr);
+            return;
+        }
+        if (!bar->isEnabled())
+            return;
+        for (QAction *a : bar->actions())
+            if (a->isEnabled() && a->isVisible() && !a->isSeparator()) {
+                bar->setActiveAction(a);
+                return;
+            }
+    });
+}
+
+bool MenuBarActive(Window frame) {
+    bool active = false;
+    RunOnUi([&] {
+        if (FrameWindow *f = FrameWidget(frame))
+            active = f->menuBar()->activeAction() != nullptr;
+    });
+    return active;
+}
+
 FramePlacement QueryFramePlacement(Window frame) {
     FramePlacement p;
     RunOnUi([&] {
@@ -309,4 +338,24 @@ void ScreenSize(int32_t *width, int32_t *height) {
         *width = s ? s->geometry().width() : 0;
         *height = s ? s->geometry().height() : 0;
     });
+}
+
+size_t ScreenAreas(ScreenArea *out, size_t max) {
+    size_t n = 0;
+    RunOnUi([&] {
+        QScreen *primary = QGuiApplication::primaryScreen();
+        if (!primary)
+            return;
+        const int sh = primary->geometry().height();
+        QList<QScreen *> screens = QGuiApplication::screens();
+        screens.removeAll(primary);
+        screens.prepend(primary);
+        for (QScreen *s : screens) {
+            if (n == max)
+                break;
+            const QRect g = s->geometry();
+            out[n++] = {g.x(), sh - (g.y() + g.height()), g.width(), g.height()};
+        }
+    });
+    return n;
 }

@@ -1,5 +1,6 @@
 // The window layer over Qt: handle table, classes, post/send across threads, timers and the
 // widget that carries a window procedure.
+#include "platform/application.h"
 #include "platform/keys.h"
 #include "platform/paint.h"
 #include "platform/qt_internal.h"
@@ -506,7 +507,8 @@ ThreadQueue *CurrentThreadQueue() {
 
 void RunMessageLoop() {
     if (OnUiThread()) {
-        QApplication::exec();
+        if (!ShutdownSignalled())
+            QApplication::exec();
         return;
     }
     if (!t_queue)
@@ -644,6 +646,15 @@ Window FocusWindow() {
     Window w = 0;
     RunOnUi([&] { w = HandleOfObject(QApplication::focusWidget()); });
     return w;
+}
+
+Window FocusWindowOf(Window w) {
+    Window f = 0;
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w))
+            f = HandleOfObject(wgt->window()->focusWidget());
+    });
+    return f;
 }
 
 void SetWindowRect(Window w, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -51,6 +51,9 @@ class TestPty : public TestStream {
     const std::string &slavePath() const { return slave_; }
     // The slave's settings, read through the master.
     bool settings(LineSettingsView *out) const;
+    // Whether the slave is in exclusive mode (TIOCEXCL), which lets only root open it again.
+    // Opens the slave for a moment to ask; false also when even that fails for another reason.
+    bool slaveExclusive() const;
     void hangUp() { close(); } // closing the master hangs up the slave
 
   private:
@@ -93,6 +96,11 @@ class TestChild {
     int out_ = -1;
     std::string pending_;
 };
+
+// A named FIFO, and its reading end opened without waiting for a writer: a reader that reads
+// only when the test says so, or goes away when the stream is closed.
+bool MakeFifo(const std::string &path);
+TestStream OpenFifoReader(const std::string &path);
 
 // Runs argv to its end and collects its standard output and error; returns its exit status.
 int RunAndCapture(const std::vector<std::string> &argv, std::string *output);

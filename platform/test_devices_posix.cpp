@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -170,6 +171,16 @@ bool TestPty::open() {
     fd_ = fd;
     slave_ = name;
     return true;
+}
+
+bool TestPty::slaveExclusive() const {
+    int fd = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY; // how the flag shows to everyone but root
+    int exclusive = 0;
+    bool asked = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    return asked && exclusive != 0;
 }
 
 // On Linux the master's terminal requests act on the slave's settings.
@@ -391,4 +402,12 @@ void RemoveTestDir(const std::string &dir) {
 
 uint32_t CurrentUserId() {
     return ::geteuid();
+}
+
+bool MakeFifo(const std::string &path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+TestStream OpenFifoReader(const std::string &path) {
+    return TestStream(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }

@@ -48,4 +48,30 @@ class EventSem {
     bool posted_ = false;
 };
 
-using RecursiveMutex = std::recursive_mutex;
+// Locks that a fault guard (platform/fault_guard.h) lets go of when it abandons the guarded
+// call that took them: the unwinding from a fault inside a C library function skips the
+// cleanups of the frames that called it, so a scoped lock there would stay held.
+class Mutex {
+  public:
+    void lock();
+    bool try_lock();
+    // Waits at most `limit`; true when taken.
+    bool try_lock_for(std::chrono::milliseconds limit);
+    // Never throws: a scoped lock's release then needs no cleanup of its own, so the frame
+    // that holds it stays one the unwinding passes through rather than a fatal one.
+    void unlock() noexcept;
+
+  private:
+    std::mutex m_;
+};
+
+// The same for a lock that its holder may take again (the capture queue's).
+class RecursiveMutex {
+  public:
+    void lock();
+    bool try_lock();
+    void unlock() noexcept;
+
+  private:
+    std::recursive_mutex m_;
+};

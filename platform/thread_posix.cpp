@@ -1,10 +1,14 @@
 // Threads with a chosen stack size, priority lowering, event semaphores.
 #include "platform/thread.h"
 
+#include "platform/fault_guard.h"
+
 #include <algorithm>
+#include <atomic>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 // The sizes the system asks for were chosen for a leaner platform; the C++ runtime, Qt's
@@ -12,17 +16,24 @@
 // raised to this minimum.
 static constexpr size_t kMinimumStack = 1u << 20;
 
+// Of a thread given up on (detached) while it runs, whichever of it and its giver comes last
+// frees the Impl.
+enum ThreadState : int { THREAD_RUNNING, THREAD_DETACHED, THREAD_DONE };
+
 struct Thread::Impl {
     pthread_t tid{};
     std::function<void()> body;
     EventSem finished;
     bool joined = false;
+    std::atomic<int> state{THREAD_RUNNING};
 };
 
 static void *ThreadStart(void *arg) {
     auto *impl = static_cast<Thread::Impl *>(arg);
     impl->body();
     impl->finished.post();
+    if (impl->state.exchange(THREAD_DONE) == THREAD_DETACHED)
+        delete impl;
     return nullptr;
 }
 
@@ -83,8 +94,11 @@ void Thread::detach() {
             return;
         }
         pthread_detach(impl_->tid);
-        // The running thread still uses its Impl; it is given up with the thread.
-        impl_.release();
+        // The running thread still uses its Impl; it frees it when it ends, unless it has
+        // just ended.
+        Impl *impl = impl_.release();
+        if (impl->state.exchange(THREAD_DETACHED) == THREAD_DONE)
+            delete impl;
         return;
     }
     impl_.reset();
@@ -126,4 +140,57 @@ void EventSem::wait() {
 bool EventSem::posted() const {
     std::lock_guard lock(m_);
     return posted_;
+}
+
+// The guard's records name the lock; its release goes through the lock's own unlock.
+template <class M> static void release(void *m) noexcept {
+    static_cast<M *>(m)->unlock();
+}
+
+void Mutex::lock() {
+    m_.lock();
+    GuardNoteLocked(this, release<Mutex>);
+}
+
+bool Mutex::try_lock() {
+    if (!m_.try_lock())
+        return false;
+    GuardNoteLocked(this, release<Mutex>);
+    return true;
+}
+
+// Tried in short steps rather than with a timed lock: the timed wait of the C library is one
+// ThreadSanitizer does not see, and it would then count the unlock as one without a lock. Only
+// a lock that is held for long waits here, so the steps cost nothing that matters.
+bool Mutex::try_lock_for(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!m_.try_lock()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    GuardNoteLocked(this, release<Mutex>);
+    return true;
+}
+
+void Mutex::unlock() noexcept {
+    GuardNoteUnlocked(this);
+    m_.unlock();
+}
+
+void RecursiveMutex::lock() {
+    m_.lock();
+    GuardNoteLocked(this, release<RecursiveMutex>);
+}
+
+bool RecursiveMutex::try_lock() {
+    if (!m_.try_lock())
+        return false;
+    GuardNoteLocked(this, release<RecursiveMutex>);
+    return true;
+}
+
+void RecursiveMutex::unlock() noexcept {
+    GuardNoteUnlocked(this);
+    m_.unlock();
 }

@@ -118,6 +118,9 @@ void EnableWindow(Window w, bool enable);
 bool IsWindowEnabled(Window w);
 void SetFocus(Window w);
 Window FocusWindow();
+// The window within w's top-level window that has the focus, or gets it when that window is
+// next activated; 0 when none.
+Window FocusWindowOf(Window w);
 // Position and size relative to the parent, lower-left origin.
 void SetWindowRect(Window w, int32_t x, int32_t y, int32_t width, int32_t height);
 Rect WindowRect(Window w);                    // left/bottom 0, right = width, top = height

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: all labels in ./build, then the unit and integration
-# labels again in an AddressSanitizer/UndefinedBehaviorSanitizer build and in a
-# ThreadSanitizer build.
+# Installs, builds and runs every test: all labels in ./build, the link and e2e tests again as
+# an unprivileged user, then the unit and integration labels again in an
+# AddressSanitizer/UndefinedBehaviorSanitizer build and in a ThreadSanitizer build.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,12 +50,15 @@ per_test_timeout=300
 # e2e tests start their own Xvfb per test, so no DISPLAY is needed here.
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j"$jobs" \
     --timeout "$per_test_timeout" || status=1
+# The link and end-to-end tests once more as a user who is not root (CI runs as root, where a
+# terminal's exclusive mode and file permissions do not apply).
+bash scripts/test-unprivileged.sh "$root/build" || status=1
 ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j"$jobs" \
     --timeout "$per_test_timeout" -L 'unit|integration' || status=1
-# The fault-guard tests end a handler from inside a signal, which ThreadSanitizer's own signal
-# handling cannot follow; they run in the two builds above.
+# The tests that raise a fault on purpose end a handler from inside a signal, which
+# ThreadSanitizer's own signal handling cannot follow; they run in the two builds above.
 ctest --test-dir "$root/build-tsan" --output-on-failure --no-tests=error -j"$jobs" \
-    --timeout "$per_test_timeout" -L 'unit|integration' -E '^FaultGuard\.|^Engine\.Faults' ||
+    --timeout "$per_test_timeout" -L 'unit|integration' -E '^FaultGuard\.|^Engine\.Faults|\.AFault' ||
     status=1
 # The fuzz targets, each for a bounded time on its seed corpus.
 bash scripts/fuzz.sh || status=1

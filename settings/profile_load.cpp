@@ -10,15 +10,35 @@
 // Opened at start-up and kept until shutdown, as the engine owns it.
 static ProfileHandle g_profileFile{nullptr, nullptr};
 
-bool PlacementValid(const WindowPlacement &p, int32_t W, int32_t H) {
+// Strictly inside the area, each comparison as for the primary screen at the origin.
+static bool inside(const WindowPlacement &p, const ScreenArea &a) {
     // 64-bit sums: a crafted profile must not overflow its way into the screen.
-    const int64_t right = int64_t(p.x) + p.width;
-    const int64_t top = int64_t(p.y) + p.height;
-    return p.x > 0 && p.x < W && p.y > 0 && p.y < H && right < W && top < H;
+    const int64_t left = a.x, bottom = a.y;
+    const int64_t right = left + a.width, top = bottom + a.height;
+    return p.x > left && p.x < right && p.y > bottom && p.y < top &&
+           int64_t(p.x) + p.width < right && int64_t(p.y) + p.height < top;
+}
+
+// A zero, negative or tiny frame would come up unusable at every start.
+static bool usable_size(const WindowPlacement &p) {
+    return p.width >= MIN_PLACEMENT_WIDTH && p.height >= MIN_PLACEMENT_HEIGHT;
+}
+
+bool PlacementValid(const WindowPlacement &p, int32_t W, int32_t H) {
+    return usable_size(p) && inside(p, ScreenArea{0, 0, W, H});
+}
+
+bool PlacementOnAScreen(const WindowPlacement &p, const ScreenArea *screens, size_t count) {
+    if (!usable_size(p))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (inside(p, screens[i]))
+            return true;
+    return false;
 }
 
 void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
-                          int32_t screenHeight) {
+                          int32_t screenHeight, const ScreenArea *screens, size_t screenCount) {
     UserProfileStruct defaults;
     BuildDefaultProfile(&defaults, proposed);
     g_profile = defaults;
@@ -28,15 +48,21 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
         return;
     if (!ReadStoredProfile(g_profileFile.get(), &g_profile))
         return;
-    if (!PlacementValid(g_profile.windowPlacement, screenWidth, screenHeight))
+    const WindowPlacement &stored = g_profile.windowPlacement;
+    if (!PlacementValid(stored, screenWidth, screenHeight) &&
+        !PlacementOnAScreen(stored, screens, screenCount))
         g_profile.windowPlacement = defaults.windowPlacement;
 }
 
 RequestAnswer HandleSaveSettings(Window, MsgParam) {
     // A profile that never opened has nowhere to go; the user is not told, as on any failed
-    // write.
+    // write, except for a lock that another program holds: that the user can do something
+    // about, and the settings would otherwise be lost without a word.
+    bool locked = false;
     if (g_profileFile)
-        WriteStoredProfile(g_profileFile.get(), g_profile);
+        WriteStoredProfile(g_profileFile.get(), g_profile, &locked);
+    if (locked)
+        PostMsg(g_app.engine, UM_SAVEFAILED);
     return AnswerNow(0);
 }
 

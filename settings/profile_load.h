@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/engine_request.h"
+#include "platform/frame.h"
 #include "settings/user_profile.h"
 
 #include <cstdint>
@@ -11,15 +12,22 @@ constexpr const char *PROFILE_FILE_NAME = "ZELVON.INI";
 
 // Fills g_profile with the defaults (placement `proposed`), opens ZELVON.INI and keeps it open,
 // then takes the stored value over them: a shorter value replaces only its first bytes, a
-// longer one is cut at the record's size. A stored placement that is not wholly inside the
-// screen is replaced by `proposed`.
+// longer one is cut at the record's size. A stored placement that is too small to use or
+// not wholly inside the screen (W x H, or one of the `screens` beside it) is replaced by
+// `proposed`.
 void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
-                          int32_t screenHeight);
-// True when the frame lies strictly inside a W x H screen: 0 < x, 0 < y, x + width < W and
-// y + height < H.
+                          int32_t screenHeight, const ScreenArea *screens = nullptr,
+                          size_t screenCount = 0);
+// The smallest frame that still has room for the menu bar, a few rows of output and the
+// command entry field.
+constexpr int32_t MIN_PLACEMENT_WIDTH = 200, MIN_PLACEMENT_HEIGHT = 150;
+// True when the frame is at least the usable minimum and lies strictly inside a W x H screen:
+// 0 < x, 0 < y, x + width < W and y + height < H.
 bool PlacementValid(const WindowPlacement &p, int32_t W, int32_t H);
+// The same for any of the given screens.
+bool PlacementOnAScreen(const WindowPlacement &p, const ScreenArea *screens, size_t count);
 // UM_SAVESETTINGS: writes the whole record (not when the profile never opened; a failed write
-// is not reported). Answers 0.
+// is not reported, except that a lock another program holds raises UM_SAVEFAILED). Answers 0.
 RequestAnswer HandleSaveSettings(Window requester, MsgParam);
 // Closes the profile kept open since start-up (shutdown, after the last save).
 void CloseProfile();

@@ -8,7 +8,6 @@
 #include "platform/link_device.h"
 #include "settings/user_profile.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,19 +17,16 @@ static constexpr size_t WORK_TEXT_SIZE = 400;
 // More serial devices than anyone attaches; the list stays short enough to scan.
 static constexpr size_t MAX_LISTED_DEVICES = 32;
 
-int ContainsIgnoreCase(const char *needle, const char *haystack) {
-    const size_t n = std::strlen(needle), h = std::strlen(haystack);
-    if (n > h)
-        return 0;
-    for (size_t start = 0; start + n <= h; ++start) {
-        size_t i = 0;
-        while (i < n && std::tolower(static_cast<unsigned char>(needle[i])) ==
-                            std::tolower(static_cast<unsigned char>(haystack[start + i])))
-            ++i;
-        if (i == n)
-            return 1;
-    }
-    return 0;
+// Each piece of the list text used to pass ("96", "0", the empty text): the piece was stored
+// and the line silently kept its old speed. Only what the line takes passes now.
+bool AcceptBitRate(const char *text, int32_t current, int32_t *rate) {
+    int32_t value = current;
+    if (*text && !ParseWholeNumber(text, &value))
+        return false;
+    if (value <= 0 || !SerialBitRateSupported(uint32_t(value)))
+        return false;
+    *rate = value;
+    return true;
 }
 
 static void alert(Window dlg, const char *text) {
@@ -94,7 +90,8 @@ static MsgResult on_init(Window dlg) {
 static MsgResult on_ok(Window dlg) {
     char rate[WORK_TEXT_SIZE];
     GetItemText(dlg, IDC_TERM_BITRATE, rate, sizeof rate);
-    if (!ContainsIgnoreCase(rate, BIT_RATE_LIST)) {
+    int32_t bitRate = 0;
+    if (!AcceptBitRate(rate, g_profile.baudRate, &bitRate)) {
         alert(dlg, "Baud rate is invalid.");
         return 0;
     }
@@ -113,11 +110,8 @@ static MsgResult on_ok(Window dlg) {
         g_profile.parity = 2;
     else if (ItemChecked(dlg, IDC_TERM_PARITY_NONE))
         g_profile.parity = 0;
-    // The whole number as typed, not cut to 16 bits, so 38400 and 115200 survive. A text that
-    // passed the list test without being a number (empty, "4800 9600") keeps the old rate.
-    int32_t value = 0;
-    if (ParseWholeNumber(rate, &value))
-        g_profile.baudRate = value;
+    // The whole number as typed, not cut to 16 bits, so 38400 and 115200 survive.
+    g_profile.baudRate = bitRate;
     DismissDialog(dlg, 1);
     return 0;
 }

@@ -63,6 +63,6 @@ bool ReadStoredProfile(ProfileFile *file, UserProfileStruct *p) {
     return true;
 }
 
-bool WriteStoredProfile(ProfileFile *file, const UserProfileStruct &p) {
-    return file && ProfileWrite(file, APP_NAME, KEY_NAME, &p, PROFILE_RECORD_SIZE);
+bool WriteStoredProfile(ProfileFile *file, const UserProfileStruct &p, bool *locked) {
+    return file && ProfileWrite(file, APP_NAME, KEY_NAME, &p, PROFILE_RECORD_SIZE, locked);
 }

@@ -99,5 +99,6 @@ struct ProfileFile;
 // replaces only its first bytes, a longer one is cut at the record's size. False when the
 // profile holds no such value (then `p` is untouched).
 bool ReadStoredProfile(ProfileFile *file, UserProfileStruct *p);
-// Writes the whole record under "Zelvon" / "UserProfileStruct"; false when it failed.
-bool WriteStoredProfile(ProfileFile *file, const UserProfileStruct &p);
+// Writes the whole record under "Zelvon" / "UserProfileStruct"; false when it failed, with
+// *locked set when the profile's lock could not be taken.
+bool WriteStoredProfile(ProfileFile *file, const UserProfileStruct &p, bool *locked = nullptr);

@@ -394,6 +394,8 @@ const LevelCase kLevels[] = {
     {"all three", SHIFT | CTRL | ALT, 12},
 };
 
+// The reserved keys (F1, F10, Alt+F4, Alt+F5, Alt+F7 to Alt+F11) have no program to type,
+// whatever their entry holds.
 TEST_F(ClientKeys, FunctionKeysPutTheirProgramIntoTheField) {
     for (uint32_t i = 0; i < FUNCTION_KEY_COUNT; ++i)
         std::snprintf(g_profile.functionKeys[i].text, sizeof g_profile.functionKeys[i].text,
@@ -401,9 +403,33 @@ TEST_F(ClientKeys, FunctionKeysPutTheirProgramIntoTheField) {
     for (const LevelCase &level : kLevels) {
         for (uint32_t key = 0; key < 12; ++key) {
             SCOPED_TRACE(std::string(level.name) + " F" + std::to_string(key + 1));
+            SetWindowText(g_w.entry, "typed");
             EXPECT_TRUE(press(VK | level.flags, VK_F1 + key, 0).empty());
-            EXPECT_EQ(entry_text(), "program " + std::to_string(level.firstIndex + key));
+            const uint32_t index = level.firstIndex + key;
+            EXPECT_EQ(entry_text(), IsReservedFunctionKey(int(index))
+                                        ? "typed"
+                                        : "program " + std::to_string(index));
         }
+    }
+}
+
+TEST_F(ClientKeys, ReservedKeysNeverTypeTheirPlaceholder) {
+    UserProfileStruct defaults;
+    BuildDefaultProfile(&defaults, WindowPlacement{});
+    std::memcpy(g_profile.functionKeys, defaults.functionKeys, sizeof g_profile.functionKeys);
+    struct Case {
+        const char *name;
+        uint32_t flags, vk;
+    };
+    const Case cases[] = {{"F1", 0, VK_F1},         {"F10", 0, VK_F10},
+                          {"Alt+F4", ALT, VK_F4},   {"Alt+F5", ALT, VK_F5},
+                          {"Alt+F7", ALT, VK_F7},   {"Alt+F10", ALT, VK_F10},
+                          {"Alt+F11", ALT, VK_F11}, {"Alt+F1 is free", ALT, VK_F1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowText(g_w.entry, "half a comm");
+        EXPECT_TRUE(press(VK | c.flags, c.vk, 0).empty()) << "no request, nothing sent";
+        EXPECT_EQ(entry_text(), c.flags == ALT && c.vk == VK_F1 ? "" : "half a comm");
     }
 }
 
@@ -416,10 +442,10 @@ TEST_F(ClientKeys, AFunctionKeyWithEnterSubmitsThroughTheEnterKey) {
 }
 
 TEST_F(ClientKeys, AFunctionKeyTextFillingItsWholeFieldIsTakenWithoutOverrun) {
-    FunctionKeyEntry &key = g_profile.functionKeys[0];
+    FunctionKeyEntry &key = g_profile.functionKeys[1];
     std::memset(key.text, 'k', sizeof key.text); // no terminating zero
     key.submitWithEnter = 0;
-    press(VK, VK_F1, 0);
+    press(VK, VK_F2, 0);
     EXPECT_EQ(entry_text(), std::string(sizeof key.text, 'k'));
 }
 

@@ -6,12 +6,15 @@
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
+#include "core/log_file.h"
 #include "display/display_messages.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/profile_store.h"
+#include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "resources/dialog_ids.h"
+#include "resources/timer_ids.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
@@ -20,9 +23,13 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -47,6 +54,11 @@ RequestAnswer FaultingRequest(Window, MsgParam kind) {
     else if (kind == 2)
         result = 1 / zero;
     return AnswerNow(MsgResult(result));
+}
+
+std::string ReadFileText(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 // Brings up the engine thread in a scratch directory whose profile names a port that does
@@ -185,4 +197,143 @@ TEST_F(Engine, CloseSavesTheSettingsAndEndsTheThread) {
     ASSERT_EQ(ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p), sizeof p);
     EXPECT_EQ(p.displayFontSize, 17);
     EXPECT_EQ(display_.posted().size(), 1u) << "nothing but the font size reached the display";
+}
+
+// The receive thread blocked inside a log write (a FIFO nobody reads) must not hold up the
+// engine's close: the settings are still saved, well within the shutdown watchdog's time.
+TEST_F(Engine, CloseSavesTheSettingsWhileTheLogIsStuckInAFifo) {
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix((dir_ / "dbg.sock").string()));
+    std::strcpy(g_profile.portName, (dir_ / "dbg.sock").c_str());
+    PostMsg(engine_, UM_OPENLINK, client_);
+    ASSERT_TRUE(client_.waitForMessage(UM_DONE, UM_OPENLINK));
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.valid());
+
+    const std::string fifo = (dir_ / "log.fifo").string();
+    ASSERT_TRUE(MakeFifo(fifo));
+    TestStream reader = OpenFifoReader(fifo); // never reads
+    ASSERT_TRUE(LogOpen(fifo.c_str(), false));
+    // More than the FIFO holds, from another thread: the receive thread blocks in the log.
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const std::string lines(4000, 'y');
+        for (int i = 0; i < 64 && !stop; ++i)
+            if (!peer.write(lines + "\n"))
+                break;
+    });
+    SleepMs(1000);
+
+    g_profile.displayFontSize = 19;
+    auto start = std::chrono::steady_clock::now();
+    PostMsg(engine_, MSG_CLOSE);
+    bool ended =
+        ProcessEventsUntil([&] { return thread_.join(std::chrono::milliseconds(0)); }, 15000);
+    auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    reader.close(); // the stuck write fails now, and the receive thread ends
+    peer.close();
+    writer.join();
+    ASSERT_TRUE(ended) << "the engine's close did not finish";
+    EXPECT_LT(took, std::chrono::milliseconds(SHUTDOWN_WATCHDOG_MS));
+    auto store = ProfileOpen("ZELVON.INI");
+    UserProfileStruct p{};
+    ASSERT_EQ(ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p), sizeof p);
+    EXPECT_EQ(p.displayFontSize, 19);
+    EXPECT_FALSE(LogIsOpen());
+    // The receive thread left behind ends once its write failed; the next test starts clean.
+    EXPECT_TRUE(g_link.receiveEnded.wait(std::chrono::milliseconds(10000)));
+    g_link.stopFlag = 0;
+    g_link.receiveEnded.reset();
+    ProcessEvents(100);
+}
+
+// A save behind a lock another program holds ends soon, unsaved, and the user is told; the
+// next save, once the lock is gone, goes through.
+TEST_F(Engine, ASaveBehindAHeldLockIsToldAndDoesNotHang) {
+    TestChild holder;
+    ASSERT_TRUE(holder.start({"sleep", "60"}));
+    // The lock file names its owner: process id, program name and host (empty: this one).
+    std::ofstream(dir_ / "ZELVON.INI.lock") << holder.pid() << "\nsleep\n\n";
+    g_profile.displayFontSize = 21;
+    auto start = std::chrono::steady_clock::now();
+    PostMsg(engine_, UM_SAVESETTINGS, client_);
+    ASSERT_TRUE(client_.waitForMessage(UM_DONE, UM_SAVESETTINGS));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+    ASSERT_TRUE(client_.waitForMessage(UM_SAVEFAILED, 0));
+    auto store = ProfileOpen("ZELVON.INI");
+    UserProfileStruct p{};
+    ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p);
+    EXPECT_NE(p.displayFontSize, 21) << "nothing was written behind the lock";
+
+    holder.terminate(); // its lock is now stale: the next save takes it over
+    PostMsg(engine_, UM_SAVESETTINGS, client_);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            int dones = 0;
+            for (auto &s : client_.posted())
+                dones += s.msg == UM_DONE && s.mp1 == UM_SAVESETTINGS;
+            return dones == 2;
+        },
+        5000));
+    ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p);
+    EXPECT_EQ(p.displayFontSize, 21);
+    int failures = 0;
+    for (auto &s : client_.posted())
+        failures += s.msg == UM_SAVEFAILED;
+    EXPECT_EQ(failures, 1);
+}
+
+// The engine's close, in its order: stop the receive thread and wait for it, wait 900 ms,
+// close the log, save the settings, close the profile, and only then destroy the windows.
+TEST_F(Engine, CloseRunsItsStepsInOrder) {
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix((dir_ / "dbg.sock").string()));
+    std::strcpy(g_profile.portName, (dir_ / "dbg.sock").c_str());
+    PostMsg(engine_, UM_OPENLINK, client_);
+    ASSERT_TRUE(client_.waitForMessage(UM_DONE, UM_OPENLINK));
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.valid());
+    const std::string log = (dir_ / "close.log").string();
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(peer.write("last words\n"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ReadFileText(log) == "last words\n"; }, 5000));
+    g_profile.displayFontSize = 23;
+
+    struct AtDestroy {
+        bool seen = false, receiveEnded = false, linkClosed = false, logClosed = false;
+        bool profileClosed = false;
+        int savedFontSize = 0;
+        std::chrono::milliseconds after{0};
+    } at;
+    const auto start = std::chrono::steady_clock::now();
+    display_.onDestroy = [&] {
+        if (at.seen)
+            return;
+        at.seen = true;
+        at.receiveEnded = g_link.receiveEnded.posted();
+        at.linkClosed = g_link.handle.load() == 0;
+        at.logClosed = !LogIsOpen();
+        at.profileClosed = !ProfileIsOpen();
+        auto store = ProfileOpen("ZELVON.INI");
+        UserProfileStruct p{};
+        ProfileRead(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p);
+        at.savedFontSize = p.displayFontSize;
+        at.after = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+    };
+    PostMsg(engine_, MSG_CLOSE);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return thread_.join(std::chrono::milliseconds(0)); }, 15000));
+    display_.onDestroy = nullptr;
+    ASSERT_TRUE(at.seen) << "the engine destroyed the display window";
+    EXPECT_TRUE(at.receiveEnded);
+    EXPECT_TRUE(at.linkClosed);
+    EXPECT_TRUE(at.logClosed);
+    EXPECT_EQ(at.savedFontSize, 23) << "saved before the windows went";
+    EXPECT_TRUE(at.profileClosed);
+    EXPECT_GE(at.after, std::chrono::milliseconds(900));
+    EXPECT_EQ(ReadFileText(log), "last words\n") << "the log was closed after the last read";
+    g_link.stopFlag = 0; // as a new process would have it
+    g_link.receiveEnded.reset();
 }

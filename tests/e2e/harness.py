@@ -202,7 +202,10 @@ class Session:
         self.sim_exe = os.path.join(self.build_dir, "tools", "zelvon-sim", "zelvon-sim")
         self.profile_exe = os.path.join(self.build_dir, "tools", "zelvon-profile",
                                         "zelvon-profile")
-        self.artifacts = os.path.join(self.build_dir, "e2e-artifacts", name)
+        # A run as another user (scripts/test-unprivileged.sh) keeps them where it may write.
+        artifacts_root = os.environ.get("ZELVON_E2E_ARTIFACTS") or os.path.join(
+            self.build_dir, "e2e-artifacts")
+        self.artifacts = os.path.join(artifacts_root, name)
         self.scratch = None
         self.display = None
         self._procs = []  # (label, Popen), ended in reverse order
@@ -359,8 +362,10 @@ class Session:
 
     # The program
 
-    def start_app(self, work):
-        return App(self, self._spawn("zelvon", [self.zelvon], cwd=work, env=self.env()))
+    def start_app(self, work, exe=None, env=None):
+        """Starts zelvon (or the copy `exe`) in `work`, with the session's or the given env."""
+        return App(self, self._spawn("zelvon", [exe or self.zelvon], cwd=work,
+                                     env=env or self.env()))
 
     def screenshot(self, label):
         path = os.path.join(self.artifacts, f"{label}.png")
@@ -377,6 +382,13 @@ class Session:
 
     def window_title(self, window):
         return self.xdotool("getwindowname", str(window)).rstrip("\n")
+
+    def window_type(self, window):
+        """The window's _NET_WM_WINDOW_TYPE without its prefix: NORMAL, DIALOG, ..."""
+        r = _run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE"], env=self.env(),
+                 check=False)
+        m = re.search(r"_NET_WM_WINDOW_TYPE_(\w+)", r.stdout)
+        return m.group(1) if m else ""
 
     def is_transient(self, window):
         r = _run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], env=self.env(), check=False)
@@ -422,6 +434,25 @@ class App:
         self.window = wait_until("the Zelvon main window", main_window, timeout, 0.1)
         self.geometry()  # settle: the window manager may still be placing it
         return self.window
+
+    def wait_alert(self, title="Zelvon", timeout=30):
+        """Waits for a message box (a dialog window) of the program; returns its window."""
+        def alert():
+            self.alive()
+            for w in self.session.visible_windows(f"^{title}$"):
+                r = _run(["xdotool", "getwindowpid", str(w)], env=self.session.env(),
+                         check=False)
+                if r.stdout.strip() == str(self.proc.pid) and \
+                        self.session.window_type(w) == "DIALOG":
+                    return w
+            return None
+        return wait_until(f"an alert titled {title!r}", alert, timeout, 0.1)
+
+    def window_types(self):
+        """The window type of each visible window of the program, menus included."""
+        r = _run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                 env=self.session.env(), check=False)
+        return [self.session.window_type(int(w)) for w in r.stdout.split()]
 
     def others(self):
         """Visible windows of the program other than the main window (alerts, dialogs)."""

@@ -78,6 +78,19 @@ def case_function_keys(c, s):
     want += LINE_A.encode() + b"\r"
     got = more.settle_recorded(s, want, "Up, Up, Return after the F-key lines")
     c.equal(got, want, "the line Shift+F1 sent is in the history")
+    # F10 is reserved: it opens the menu bar and types nothing (its entry holds "n/a").
+    app.key("F10")
+    time.sleep(0.5)
+    types = app.window_types()
+    c.check("POPUP_MENU" in types or "DROPDOWN_MENU" in types,
+            f"F10 opens a menu of the menu bar (window types {types})")
+    app.key("Escape", "Escape")
+    time.sleep(0.3)
+    app.type_text("r")
+    app.key("Return")
+    want += b"r\r"
+    got = more.settle_recorded(s, want, "F10, Esc, Esc, then r and Return")
+    c.equal(got, want, "F10 typed nothing into the command line")
     close(c, app)
 
 

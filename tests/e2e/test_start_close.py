@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end: start-up, closing, the saved profile and the restored window placement."""
 
+import os
+import shutil
 import signal
 import sys
 
@@ -65,6 +67,9 @@ def case_close_and_restart(c, s):
                 "after close: placement not flagged maximised")
 
     app = start(s, work)
+    # The simulator kept the pseudo-terminal's other end open: the first run's exclusive use
+    # of it must have ended with that run, also for a user who is not root.
+    check_no_alerts(c, app)
     c.equal(app.geometry(), placed, "restart shows the window at the saved place and size")
     c.check(not app.is_maximized(), "restarted window is not maximised")
     s.screenshot("restart")
@@ -116,12 +121,63 @@ def case_sigterm(c, s):
     c.equal(app.wait_exit(), 0, "close after the restart exits with 0")
 
 
+def env_without_dpath(s):
+    env = s.env()
+    env.pop("DPATH", None)
+    return env
+
+
+def case_help_from_build_tree(c, s):
+    """build/zelvon started elsewhere, with no DPATH, finds the source tree's help file."""
+    port = s.start_sim("pty")
+    work = s.work_dir()
+    s.set_profile(work, portName=port)
+    app = s.start_app(work, env=env_without_dpath(s))
+    app.wait_window()
+    c.equal(s.window_type(app.window), "NORMAL", "the first window is the main window")
+    check_no_alerts(c, app)
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "close exits with 0")
+
+
+def case_signal_during_help_alert(c, s, sig):
+    """A copy of the program outside its build tree finds no help file and says so; a shutdown
+    signal while that alert is up ends the program as a system shutdown would."""
+    port = s.start_sim("pty")
+    work = s.work_dir()
+    s.set_profile(work, portName=port, displayFontSize=13)
+    copy = os.path.join(s.work_dir("bin"), "zelvon")
+    shutil.copy(s.zelvon, copy)
+    ini = os.path.join(work, "ZELVON.INI")
+    before = os.stat(ini)
+    app = s.start_app(work, exe=copy, env=env_without_dpath(s))
+    app.wait_alert()
+    c.check(True, "the alert for the missing help file is up")
+    app.proc.send_signal(sig)
+    name = signal.Signals(sig).name
+    c.equal(app.wait_exit(), 0, f"{name} during the alert exits with 0")
+    after = os.stat(ini)
+    # The profile is written as a new file that replaces the old one.
+    c.check((after.st_ino, after.st_mtime_ns) != (before.st_ino, before.st_mtime_ns),
+            f"after {name}: the settings were saved (ZELVON.INI was written again)")
+    if check_saved(c, s, work, port, f"after {name}"):
+        c.equal(s.profile_tool(work, "get", "displayFontSize").strip(), "13",
+                f"after {name}: the loaded settings were saved back")
+
+
 def main():
     args = harness.parse_args(__doc__)
     c = harness.Checks()
     for name, fn in (("close_and_restart", case_close_and_restart),
                      ("close_maximised", case_close_maximised),
-                     ("sigterm", case_sigterm)):
+                     ("sigterm", case_sigterm),
+                     ("help_from_build_tree", case_help_from_build_tree),
+                     ("sigterm_during_help_alert",
+                      lambda c, s: case_signal_during_help_alert(c, s, signal.SIGTERM)),
+                     ("sighup_during_help_alert",
+                      lambda c, s: case_signal_during_help_alert(c, s, signal.SIGHUP)),
+                     ("sigint_during_help_alert",
+                      lambda c, s: case_signal_during_help_alert(c, s, signal.SIGINT))):
         def run(c, name=name, fn=fn):
             with harness.Session(args.build, f"start_close-{name}", args.keep) as s:
                 fn(c, s)

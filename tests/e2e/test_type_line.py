@@ -51,14 +51,55 @@ def case_type_r(c, s):
     c.equal(s.recorded(), b"r\r", "the simulator received exactly r and a carriage return")
 
 
+def case_reconnect_after_link_fault(c, s):
+    """The debugger goes away and comes back: the user answers "Terminal connection broken."
+    and the Parameters dialog with the keyboard, and the first line typed after OK arrives."""
+    port = s.start_sim("socket")
+    work = s.work_dir()
+    s.set_profile(work, portName=port)
+    app = s.start_app(work)
+    app.wait_window()
+    time.sleep(0.5)
+    app.type_text("r")
+    app.key("Return")
+    harness.wait_until("the first simulator to receive r", lambda: s.recorded() == b"r\r", 15)
+
+    s.stop_sim()
+    s.start_sim("socket")  # the same socket path, a new debugger behind it
+    before = s.recorded()  # the record goes on in the same file
+    app.type_text("help")
+    app.key("Return")
+    alert = app.wait_alert()
+    s.xdotool("windowactivate", "--sync", str(alert))
+    s.xdotool("key", "--clearmodifiers", "Escape")
+    dialog = app.wait_alert("Terminal Settings")
+    s.xdotool("windowactivate", "--sync", str(dialog))
+    s.xdotool("key", "--clearmodifiers", "Return")  # OK, the default button
+    harness.wait_until("the Parameters dialog to close",
+                       lambda: not app.session.visible_windows("^Terminal Settings$"), 15)
+    time.sleep(1.0)  # the link is opened again and the client enabled
+    app.type_text("r")
+    app.key("Return")
+    want = before + b"r\r"
+    try:
+        harness.wait_until("the new simulator to receive r", lambda: s.recorded() == want, 15)
+    except harness.HarnessError:
+        pass
+    c.equal(s.recorded()[len(before):], b"r\r",
+            "the first line typed after OK reached the debugger")
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "close exits with 0")
+
+
 def main():
     args = harness.parse_args(__doc__)
     c = harness.Checks()
-
-    def run(c):
-        with harness.Session(args.build, "type_line", args.keep) as s:
-            case_type_r(c, s)
-    c.case("type_r", run)
+    for name, fn in (("type_r", case_type_r),
+                     ("reconnect_after_link_fault", case_reconnect_after_link_fault)):
+        def run(c, name=name, fn=fn):
+            with harness.Session(args.build, f"type_line-{name}", args.keep) as s:
+                fn(c, s)
+        c.case(name, run)
     return c.finish()
 
 

@@ -55,7 +55,8 @@ Scratch &TheScratch() {
 // The rule in plain arithmetic: strictly inside a W x H screen.
 bool ReferenceValid(const WindowPlacement &p, int32_t W, int32_t H) {
     const int64_t x = p.x, y = p.y;
-    return 0 < x && x < W && 0 < y && y < H && x + p.width < W && y + p.height < H;
+    return p.width >= 200 && p.height >= 150 && 0 < x && x < W && 0 < y && y < H &&
+           x + p.width < W && y + p.height < H;
 }
 
 WindowPlacement ReadPlacement(FuzzInput &in) {

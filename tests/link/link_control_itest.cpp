@@ -4,6 +4,7 @@
 
 #include "core/engine_messages.h"
 #include "core/link_state.h"
+#include "core/log_file.h"
 #include "link_test_support.h"
 #include "settings/user_profile.h"
 
@@ -182,6 +183,24 @@ TEST_F(OpenLinkRequest, ReopeningEndsTheOldThreadAndReadsTheNewLink) {
     ASSERT_TRUE(WaitFor([&] { return shown() == "from first\nfrom second\n"; }));
     EXPECT_TRUE(LinkSend("r\r", 2));
     EXPECT_EQ(second.readSome(2, 10000), "r\r");
+}
+
+// OK in the Parameters dialog reopens the same port with the new settings.
+TEST_F(OpenLinkRequest, TheSamePortReopensWithNewSettings) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    for (int32_t baud : {9600, 19200, 115200}) {
+        SCOPED_TRACE(baud);
+        g_profile.baudRate = baud;
+        ASSERT_TRUE(OpenLink(pty.slavePath())) << "the port is free again after its close";
+        LineSettingsView v;
+        ASSERT_TRUE(pty.settings(&v));
+        EXPECT_EQ(v.bitRate, uint32_t(baud));
+        ASSERT_TRUE(pty.write("up\n"));
+        ASSERT_TRUE(WaitFor([&] { return shownSize() >= 3; }));
+        EXPECT_EQ(shown(), "up\n");
+        display.clear();
+    }
 }
 
 TEST_F(OpenLinkRequest, ShutdownCloseEndsTheThreadAndKeepsTheStopFlag) {

@@ -4,6 +4,7 @@
 #include "link_test_support.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace linktest;
@@ -149,6 +150,23 @@ TEST(LinkOpenExclusive, ASecondOpenerFails) {
     LinkHandle again = LinkOpen(pty.slavePath().c_str(), &kind);
     EXPECT_NE(again, 0u) << "closing must release the port";
     LinkClose(again);
+}
+
+// Exclusive mode keeps others out while the link is open and is cleared before the close:
+// on a pseudo-terminal whose master stays open (a simulator, a virtual machine's serial
+// port) it would outlive the close and refuse every later open by a normal user.
+TEST(LinkOpenExclusive, TheCloseLeavesNoExclusiveMode) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LinkKind kind;
+        LinkHandle h = LinkOpen(pty.slavePath().c_str(), &kind);
+        ASSERT_NE(h, 0u) << "the port reopens after a close";
+        EXPECT_TRUE(pty.slaveExclusive()) << "open exclusively";
+        LinkClose(h);
+        EXPECT_FALSE(pty.slaveExclusive()) << "exclusive mode cleared before the close";
+    }
 }
 
 TEST(LinkOpenExclusive, APortHeldByAnotherProcessFails) {
@@ -333,7 +351,7 @@ TEST(SerialSettings, ControlBlockMapsOntoTheTerminalSettings) {
         DeviceControlBlock back;
         ASSERT_TRUE(SerialGetControlBlock(h, &back));
         EXPECT_EQ(back.writeTimeout, 100);
-        EXPECT_EQ(back.readTimeout, c.vtime * 10);
+        EXPECT_EQ(back.readTimeout, c.readTimeout) << "kept in hundredths, as stored";
     }
     LinkClose(h);
 }
@@ -384,6 +402,129 @@ TEST(SerialSettings, BitRatesAndLineControl) {
         EXPECT_EQ(v.parityOdd, c.odd);
         EXPECT_EQ(v.twoStopBits, c.two);
     }
+    LinkClose(h);
+}
+
+// A serial read ends when the requested length has arrived or the line has been quiet for
+// the read time-out; a burst without a quiet gap is one read, however slowly it trickles.
+namespace {
+struct SerialLine {
+    explicit SerialLine(uint16_t readTimeout) {
+        ok = pty.open() && (h = LinkOpen(pty.slavePath().c_str(), &kind)) != 0;
+        DeviceControlBlock dcb;
+        ok = ok && SerialGetControlBlock(h, &dcb);
+        dcb.readTimeout = readTimeout;
+        ok = ok && SerialSetControlBlock(h, dcb);
+    }
+    ~SerialLine() { LinkClose(h); }
+    // Writes the text a byte at a time, `gapMs` apart, from another thread.
+    std::thread pace(const std::string &text, unsigned gapMs) {
+        return std::thread([this, text, gapMs] {
+            for (char c : text) {
+                pty.write(&c, 1);
+                SleepMs(gapMs);
+            }
+        });
+    }
+    TestPty pty;
+    LinkKind kind = LINK_FILE;
+    LinkHandle h = 0;
+    bool ok = false;
+};
+
+long ElapsedMs(std::chrono::steady_clock::time_point since) {
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - since)
+                    .count());
+}
+} // namespace
+
+TEST(SerialRead, APacedBurstIsOneRead) {
+    SerialLine line(25);
+    ASSERT_TRUE(line.ok);
+    // A command's echo and its answer, as a debugger paced at a byte a millisecond sends them.
+    const std::string burst = "r\r\neax=00000000 ebx=00000001 ecx=000002\r\n##";
+    ASSERT_EQ(burst.size(), 43u);
+    std::thread writer = line.pace(burst, 1);
+    char buf[512];
+    long first = LinkRead(line.h, buf, sizeof buf);
+    writer.join();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(std::string(buf, size_t(first)), burst);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LinkRead(line.h, buf, sizeof buf), 0) << "the quiet line ends the next read empty";
+    EXPECT_GE(ElapsedMs(start), 240);
+}
+
+TEST(SerialRead, TheRequestedLengthEndsAReadAtOnce) {
+    SerialLine line(2550); // a read time-out far longer than the test may take
+    ASSERT_TRUE(line.ok);
+    ASSERT_TRUE(line.pty.write("0123456789abcdef"));
+    char buf[64];
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(LinkRead(line.h, buf, 10), 10);
+    EXPECT_EQ(std::string(buf, 10), "0123456789");
+    EXPECT_LT(ElapsedMs(start), 5000) << "a full read does not wait for a quiet line";
+    std::thread writer = line.pace("ghij", 5);
+    long got = LinkRead(line.h, buf, 10);
+    writer.join();
+    EXPECT_EQ(std::string(buf, size_t(std::max(got, 0L))), "abcdefghij")
+        << "the rest and the paced bytes fill the next read";
+}
+
+TEST(SerialRead, AQuietGapEndsARead) {
+    SerialLine line(10);
+    ASSERT_TRUE(line.ok);
+    std::thread writer([&] {
+        line.pty.write("abc");
+        SleepMs(400);
+        line.pty.write("def");
+    });
+    char buf[64];
+    std::vector<std::string> reads;
+    for (long got = 0; reads.size() < 2 && got >= 0;)
+        if ((got = LinkRead(line.h, buf, sizeof buf)) > 0)
+            reads.emplace_back(buf, size_t(got));
+    writer.join();
+    EXPECT_EQ(reads, (std::vector<std::string>{"abc", "def"}));
+}
+
+// The stored hundredths are honoured as they are, not rounded to the tenths of VTIME.
+TEST(SerialRead, TheReadTimeOutCountsHundredths) {
+    struct Case {
+        uint16_t readTimeout;
+        long atLeastMs;
+    };
+    const Case cases[] = {{25, 250}, {2, 20}, {15, 150}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.readTimeout);
+        SerialLine line(c.readTimeout);
+        ASSERT_TRUE(line.ok);
+        DeviceControlBlock back;
+        ASSERT_TRUE(SerialGetControlBlock(line.h, &back));
+        EXPECT_EQ(back.readTimeout, c.readTimeout);
+        char buf[16];
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(LinkRead(line.h, buf, sizeof buf), 0);
+        EXPECT_GE(ElapsedMs(start), c.atLeastMs);
+    }
+}
+
+// Pipes have no read time-out: a read ends as soon as data is there.
+TEST(SerialRead, APipeReadEndsWhenDataIsThere) {
+    Dir d;
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(d.path + "/s"));
+    LinkKind kind;
+    LinkHandle h = LinkOpen((d.path + "/s").c_str(), &kind);
+    ASSERT_NE(h, 0u);
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.write("ab"));
+    char buf[64];
+    auto start = std::chrono::steady_clock::now();
+    long got = LinkRead(h, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, size_t(std::max(got, 0L))), "ab");
+    EXPECT_LT(ElapsedMs(start), 5000);
     LinkClose(h);
 }
 

@@ -2,10 +2,13 @@
 #include "link/receive_thread.h"
 
 #include "core/link_state.h"
+#include "core/log_file.h"
 #include "link_test_support.h"
+#include "platform/fault_guard.h"
 #include "settings/user_profile.h"
 
 #include <string_view>
+#include <thread>
 
 using namespace linktest;
 using namespace std::string_literals;
@@ -92,6 +95,33 @@ TEST_F(SocketLink, WithoutADisplayTheLogStillGetsEveryPiece) {
     ASSERT_TRUE(g_link.receiveEnded.wait(std::chrono::milliseconds(20000)));
     LogClose();
     EXPECT_EQ(ReadFile(log), "a\nb\nc");
+}
+
+// What arrived is on the disk as soon as the link falls quiet, while logging goes on: the
+// lines that show why a target died survive a crash of the workstation.
+TEST_F(SocketLink, LoggedLinesReachTheDiskOnceTheLinkFallsQuiet) {
+    std::string log = dir + "/out.log";
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(peer.write("Trap 000e\r\nbad address\r\n"));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log) == "Trap 000e\nbad address\n"; }, 10000))
+        << ReadFile(log);
+    EXPECT_TRUE(LogIsOpen());
+}
+
+// A guarded engine request that faults inside a library call while it holds the capture
+// queue's lock (a macro's line read) must not leave the receive thread waiting for it.
+TEST_F(SocketLink, AFaultUnderTheCaptureLockLeavesCaptureWorking) {
+    const char *volatile wild = reinterpret_cast<const char *>(16);
+    volatile size_t length = 32;
+    char copy[32];
+    EXPECT_FALSE(RunGuarded([&] {
+        std::lock_guard lock(g_link.captureLock);
+        std::memcpy(copy, wild, length);
+    }));
+    g_link.captureMode = CAPTURE_MACRO;
+    ASSERT_TRUE(peer.write("still captured\r\n"));
+    EXPECT_TRUE(WaitFor([&] { return QueueTexts().size() == 1; }, 10000));
+    EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"still captured"}));
 }
 
 TEST_F(SocketLink, MacroLineSplitOverTwoReadsIsOneNode) {
@@ -250,9 +280,10 @@ TEST_F(PtyLink, AReadOfCarriageReturnsAloneDoesNotEndADump) {
     SetCaptureMode(CAPTURE_DUMP);
     ASSERT_TRUE(pty.write("0030:00001000 5a 65\r\n"));
     ASSERT_TRUE(WaitFor([&] { return g_link.captureFill.load() > 0; }));
-    // Each write is read on its own: the reader has taken the one before.
+    // Each write is read on its own: the line is quiet for longer than the read time-out
+    // (comSpecialTimeout, 250 ms) between them.
     ASSERT_TRUE(pty.write("\r"));
-    SleepMs(30);
+    SleepMs(400);
     ASSERT_TRUE(pty.write("0030:00001002 6c 76\r\n"));
     ASSERT_TRUE(WaitFor([&] { return dumpsPosted() == 1; }));
     EXPECT_EQ(std::string(g_link.captureText), "0030:00001000 5a 65\n0030:00001002 6c 76\n");
@@ -269,6 +300,37 @@ TEST_F(PtyLink, DumpTextBeyondTheBufferIsDroppedAndItsLastByteStaysZero) {
     EXPECT_EQ(g_link.captureText[0], 'A');
     EXPECT_EQ(g_link.captureText[CAPTURE_TEXT_SIZE - 2], 'x');
     EXPECT_EQ(g_link.captureText[CAPTURE_TEXT_SIZE - 1], '\0');
+}
+
+// The macro host counts reads to know when the reply has begun: an echo and its answer that
+// trickle in without a quiet gap are one read, the quiet after them the second.
+TEST_F(PtyLink, AnEchoAndReplyPacedAtSerialSpeedAreOneMacroRead) {
+    SetCaptureMode(CAPTURE_MACRO);
+    g_link.macroReadCount = 0;
+    g_link.replyArrived.reset();
+    const std::string burst = "r\r\neax=00000000 ebx=00000001 ecx=000002\r\n##";
+    std::thread writer([&] {
+        for (char c : burst) {
+            pty.write(&c, 1);
+            SleepMs(1);
+        }
+    });
+    bool lines = WaitFor([&] { return QueueTexts().size() == 2; });
+    uint32_t readsWhenComplete = g_link.macroReadCount;
+    writer.join();
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(QueueTexts(),
+              (std::vector<std::string>{"r", "eax=00000000 ebx=00000001 ecx=000002"}));
+    EXPECT_LE(readsWhenComplete, 1u) << "the burst was cut into several reads";
+    ASSERT_TRUE(g_link.replyArrived.wait(std::chrono::milliseconds(20000)));
+    EXPECT_EQ(QueueTexts().size(), 2u) << "the prompt stays in the line accumulator";
+}
+
+TEST_F(PtyLink, LoggedLinesReachTheDiskOnceTheLineFallsQuiet) {
+    std::string log = dir + "/out.log";
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(pty.write("##"));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log) == "##"; }, 10000)) << ReadFile(log);
 }
 
 TEST_F(PtyLink, EmptyReadsCountTowardsTheMacroReadCounter) {

@@ -1,6 +1,7 @@
 // The launch of a "*" line with the real Regina library: the name and its single argument,
 // the file search, "File not found.", the lone carriage return after a run, and what say,
 // trace, pull, host commands and errors inside a macro do.
+#include "core/log_file.h"
 #include "macro_fixture.h"
 
 #include <filesystem>

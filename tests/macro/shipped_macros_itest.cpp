@@ -94,6 +94,9 @@ TEST_P(Shipped, WalkArgumentsAndTheirLimits) {
         ClearSaid();
         EXPECT_EQ(Type(c.line), kRan);
         std::vector<std::string> lines = Lines(Rec().said);
+        // The carriage return after the macro gets a fresh prompt; a user sees it before the
+        // next line, and a macro started before it came would read the prompt as its answer.
+        EXPECT_TRUE(WaitFor([] { return Rec().shown.find("##") != std::string::npos; }));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), c.said);
         size_t entries = 0;

@@ -126,19 +126,26 @@ struct PlacementCase {
     bool valid;
 };
 constexpr PlacementCase kPlacements[] = {
-    {100, 100, 800, 600, true},        {0, 100, 800, 600, false}, // touches the left edge
-    {1, 100, W - 2, 600, true},                                   // x + width == W - 1
-    {1, 100, W - 1, 600, false},                                  // x + width == W
-    {100, 0, 800, 600, false},                                    // touches the bottom edge
-    {100, 1, 800, H - 2, true},                                   // y + height == H - 1
-    {100, 1, 800, H - 1, false},                                  // y + height == H
-    {-5, 100, 800, 600, false},                                   // left of the screen
-    {W, 100, 10, 10, false},                                      // right of the screen
-    {100, H, 10, 10, false},                                      // above the screen
-    {W - 1, 100, -100, 600, true},     // the four comparisons do not ask for a positive width
+    {100, 100, 800, 600, true},
+    {0, 100, 800, 600, false},         // touches the left edge
+    {1, 100, W - 2, 600, true},        // x + width == W - 1
+    {1, 100, W - 1, 600, false},       // x + width == W
+    {100, 0, 800, 600, false},         // touches the bottom edge
+    {100, 1, 800, H - 2, true},        // y + height == H - 1
+    {100, 1, 800, H - 1, false},       // y + height == H
+    {-5, 100, 800, 600, false},        // left of the screen
+    {W, 100, 10, 10, false},           // right of the screen
+    {100, H, 10, 10, false},           // above the screen
     {100, 100, INT32_MAX, 600, false}, // the sum must not wrap into the screen
     {100, 100, 800, INT32_MAX, false}, //
-    {W - 2, H - 2, 0, 0, true},        // an empty frame just inside the corner
+    // A frame too small to use (it came up unusable at every start): the proposed one.
+    {W - 1, 100, -100, 600, false}, // negative width
+    {100, 100, 800, -600, false},   // negative height
+    {W - 2, H - 2, 0, 0, false},    // an empty frame just inside the corner
+    {100, 100, 0, 600, false},      //
+    {100, 100, 199, 600, false},    // narrower than the usable minimum
+    {100, 100, 800, 149, false},    // lower than it
+    {100, 100, 200, 150, true},     // the smallest usable frame
 };
 
 TEST(PlacementValid, StrictlyInsideTheScreen) {
@@ -146,6 +153,43 @@ TEST(PlacementValid, StrictlyInsideTheScreen) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
         EXPECT_EQ(PlacementValid(Placement(c.x, c.y, c.width, c.height), W, H), c.valid);
     }
+}
+
+// With several screens a frame on any of them is kept; one off every screen is not. The
+// areas are in the stored coordinates (y up from the primary screen's bottom edge).
+TEST(PlacementValid, OnAnyScreen) {
+    const ScreenArea screens[] = {{0, 0, W, H}, {W, 200, 1280, 1024}, {-1024, 0, 1024, 768}};
+    struct Case {
+        int32_t x, y, width, height;
+        bool valid;
+    };
+    const Case cases[] = {
+        {100, 100, 800, 600, true},      // the primary screen
+        {W + 100, 300, 800, 600, true},  // the one to its right
+        {-900, 100, 800, 600, true},     // the one to its left
+        {W + 100, 100, 800, 600, false}, // below the right one's bottom edge
+        {W - 100, 300, 800, 600, false}, // across two screens, inside neither
+        {W + 1400, 300, 800, 600, false}, {100, H + 100, 800, 600, false},
+        {W + 100, 300, 100, 600, false}, // on a screen, but too narrow to use
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
+        EXPECT_EQ(PlacementOnAScreen(Placement(c.x, c.y, c.width, c.height), screens, 3), c.valid);
+    }
+    EXPECT_FALSE(PlacementOnAScreen(Placement(100, 100, 800, 600), screens, 0));
+}
+
+TEST_F(ProfileLoad, AStoredPlacementOnAnotherScreenIsKept) {
+    const ScreenArea right = {W, 0, 1280, 1024};
+    UserProfileStruct r = PatternRecord();
+    r.windowPlacement = Placement(W + 50, 60, 900, 700);
+    Store(&r, sizeof r);
+    LoadProfileAtStartup(Proposed(), W, H, &right, 1);
+    EXPECT_TRUE(Same(&g_profile.windowPlacement, &r.windowPlacement, sizeof r.windowPlacement));
+    LoadProfileAtStartup(Proposed(), W, H);
+    const WindowPlacement proposed = Proposed();
+    EXPECT_TRUE(Same(&g_profile.windowPlacement, &proposed, sizeof proposed))
+        << "off the only screen";
 }
 
 TEST_F(ProfileLoad, AStoredPlacementOffTheScreenIsReplacedByTheProposedOne) {

@@ -107,21 +107,38 @@ TEST_F(TerminalDialog, StoredRatesAndLineSettingsAreShown) {
     }
 }
 
-TEST_F(TerminalDialog, TheBitRateMustBeAPieceOfTheList) {
+// Only a rate the line can be set to is stored: a piece of the list ("96", "0") would be
+// stored while the line silently kept its old speed.
+TEST_F(TerminalDialog, TheBitRateMustBeOneTheLineCanBeSetTo) {
     struct Case {
         const char *typed;
         bool accepted;
         int32_t stored; // baudRate afterwards
+        int32_t before = 4800;
     };
     const Case cases[] = {
-        {"38400", true, 38400},    {"115200", true, 115200}, {"96", true, 96},
-        {"1200", true, 1200},      {"0", true, 0},           {"", true, 4800},
-        {"4800 9600", true, 4800}, {"110", false, 4800},     {"230401", false, 4800},
+        {"38400", true, 38400},
+        {"115200", true, 115200},
+        {"1200", true, 1200},
+        {"110", true, 110},
+        {"230400", true, 230400},
+        {"+9600", true, 9600},
+        {"96", false, 4800},
+        {"0", false, 4800},
+        {"5", false, 4800},
+        {"4800 9600", false, 4800},
+        {"230401", false, 4800},
+        {"-9600", false, 4800},
+        {"9600 ", false, 4800},
         {"fast", false, 4800},
+        {"99999999999", false, 4800},
+        // An empty field (a stored rate that is not in the list) keeps a rate the line takes.
+        {"", true, 110, 110},
+        {"", false, 96, 96},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
-        g_profile.baudRate = 4800;
+        SCOPED_TRACE(testing::Message() << '"' << c.typed << "\" after " << c.before);
+        g_profile.baudRate = c.before;
         desk_.boxes.clear();
         const uint32_t result = Run([&](Window dlg) {
             SetItemText(dlg, IDC_TERM_BITRATE, c.typed);
@@ -147,7 +164,7 @@ TEST_F(TerminalDialog, AnEmptyPortIsRefusedAfterTheBitRate) {
     };
     const Case cases[] = {
         {"9600", "Zelvon|Filename is invalid."},
-        {"110", "Zelvon|Baud rate is invalid."}, // both wrong: only the first test speaks
+        {"96", "Zelvon|Baud rate is invalid."}, // both wrong: only the first test speaks
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rate);

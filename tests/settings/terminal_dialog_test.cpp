@@ -5,37 +5,38 @@
 
 namespace {
 
-TEST(ContainsIgnoreCase, MatchesAnyPieceOfTheHaystack) {
+TEST(AcceptBitRate, OnlyRatesTheLineCanBeSetTo) {
     struct Case {
-        const char *needle, *haystack;
-        int found;
+        const char *text;
+        int32_t current;
+        bool accepted;
+        int32_t rate;
     };
     const Case cases[] = {
-        {"", "", 1},
-        {"", "abc", 1},
-        {"a", "", 0},
-        {"abc", "abc", 1},
-        {"ABC", "xabcx", 1},
-        {"aBc", "xxABC", 1}, // at the last start position
-        {"abcd", "abc", 0},  // longer than the haystack
-        {"bd", "abcd", 0},
-        {"9600", BIT_RATE_LIST, 1},
-        {"19200", BIT_RATE_LIST, 1},
-        {"38400", BIT_RATE_LIST, 1},
-        {"115200", BIT_RATE_LIST, 1},
-        {"96", BIT_RATE_LIST, 1},
-        {"0", BIT_RATE_LIST, 1},
-        {"4800 9600", BIT_RATE_LIST, 1},
-        {"110", BIT_RATE_LIST, 0},
-        {"230401", BIT_RATE_LIST, 0},
-        {"1152000", BIT_RATE_LIST, 0},
-        {"9600 ", "9600", 0},
-        {"\\pipe\\dmpfmt", PORT_LIST, 1},
-        {"\xE9", "\xC9", 0}, // only ASCII letters fold
+        {"9600", 4800, true, 9600},
+        {"19200", 4800, true, 19200},
+        {"110", 4800, true, 110},         // not in the list, but the line takes it
+        {"4000000", 4800, true, 4000000}, // the fastest one termios knows
+        {"+300", 4800, true, 300},
+        {"", 4800, true, 4800}, // the empty field keeps a usable rate
+        {"", 96, false, 0},     // but not an unusable one
+        {"", 0, false, 0},      //
+        {"96", 4800, false, 0}, // pieces of the list text
+        {"0", 4800, false, 0},  //
+        {"5", 4800, false, 0},  //
+        {"4800 9600", 4800, false, 0},
+        {"12345", 4800, false, 0},
+        {"230401", 4800, false, 0},
+        {"-9600", 4800, false, 0},
+        {" 9600", 4800, false, 0},
+        {"9600baud", 4800, false, 0},
+        {"4294967296", 4800, false, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.needle << "\" in \"" << c.haystack << '"');
-        EXPECT_EQ(ContainsIgnoreCase(c.needle, c.haystack), c.found);
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" current " << c.current);
+        int32_t rate = -1;
+        EXPECT_EQ(AcceptBitRate(c.text, c.current, &rate), c.accepted);
+        EXPECT_EQ(rate, c.accepted ? c.rate : -1) << "nothing is stored for a refused text";
     }
 }
 

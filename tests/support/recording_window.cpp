@@ -51,6 +51,8 @@ RecordingFrame::~RecordingFrame() {
 
 MsgResult RecordingWindow::RECORDINGPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     auto *self = reinterpret_cast<RecordingWindow *>(GetWindowWord(w));
+    if (msg == MSG_DESTROY && self && self->onDestroy)
+        self->onDestroy();
     const bool input =
         msg == MSG_KEY || msg == MSG_COMMAND || msg == MSG_CONTROL || msg == MSG_TIMER;
     if (!self || (msg < MSG_USER && !input))

@@ -68,6 +68,8 @@ class RecordingWindow {
     // The result of each user message (1 unless set); called outside the lock, on the thread
     // that handles the message.
     std::function<MsgResult(const Posted &)> answer;
+    // Called on the window's thread as the window is destroyed.
+    std::function<void()> onDestroy;
     // Sees each message as it arrives, appended text too (its pointer is valid only during
     // the call), outside the lock and before the record has it.
     std::function<void(const Posted &)> hook;

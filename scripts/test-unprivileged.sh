@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs the link and end-to-end tests again as an unprivileged user. CI runs as root, for whom a
+# terminal's exclusive mode and file permissions mean nothing; a normal user meets both.
+#
+#   test-unprivileged.sh [BUILD_DIR]   (as root; the user is "nobody" unless ZELVON_TEST_USER)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+user="${ZELVON_TEST_USER:-nobody}"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "test-unprivileged: already running as $(id -un); the normal run covers it" >&2
+    exit 0
+fi
+uid="$(id -u "$user")"
+gid="$(id -g "$user")"
+
+# The user reads the source and build trees and writes only below a scratch directory of its
+# own: its home, temporary files and the e2e artifacts.
+scratch="$(mktemp -d /tmp/zelvon-unprivileged.XXXXXX)"
+trap 'rm -rf "$scratch"' EXIT
+chown "$uid:$gid" "$scratch"
+chmod 0700 "$scratch"
+for dir in "$root" "$build"; do
+    if ! setpriv --reuid="$uid" --regid="$gid" --clear-groups test -r "$dir" -a -x "$dir"; then
+        echo "test-unprivileged: $user cannot read $dir" >&2
+        exit 1
+    fi
+done
+# Xvfb as that user needs the shared socket directory that root's runs may have made.
+mkdir -p /tmp/.X11-unix
+chmod 1777 /tmp/.X11-unix
+
+as_user() {
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+        env -u XDG_RUNTIME_DIR HOME="$scratch" TMPDIR="$scratch" \
+        ZELVON_E2E_ARTIFACTS="$scratch/e2e-artifacts" QT_QPA_PLATFORM=offscreen \
+        timeout 300 "$@"
+}
+
+status=0
+for exe in "$build"/tests/link_tests "$build"/tests/link_itests; do
+    echo "test-unprivileged: $(basename "$exe") as $user"
+    as_user "$exe" --gtest_brief=1 || status=1
+done
+for t in "$root"/tests/e2e/test_*.py; do
+    echo "test-unprivileged: $(basename "$t") as $user"
+    as_user python3 "$t" --build "$build" || status=1
+done
+if [ "$status" -ne 0 ]; then
+    echo "test-unprivileged: some tests failed as $user" >&2
+fi
+exit "$status"

@@ -1,0 +1,331 @@
+// The whole program in this process on the offscreen platform, as a user meets its client
+// window: the alerts as they are shown, the keyboard focus after dialogs and requests, the
+// check marks of the menu and the reserved F10 key.
+#include "app/client_window.h"
+#include "app/zelvon_main.h"
+#include "core/app_state.h"
+#include "core/client_messages.h"
+#include "core/link_state.h"
+#include "display/display_messages.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/dialog.h"
+#include "platform/frame.h"
+#include "platform/keys.h"
+#include "platform/profile_store.h"
+#include "platform/test_devices.h"
+#include "resources/menu_ids.h"
+#include "settings/terminal_dialog.h"
+#include "settings/user_profile.h"
+#include "structs/layout_loading.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Looks at the modal loops from inside them: every 20 ms a message box that is up is recorded
+// and closed as its Cancel button would, and a dialog is handed to the test's script (or
+// cancelled when there is none).
+struct ModalWatch {
+    std::vector<MessageBoxView> boxes;
+    std::function<void(Window)> dialogScript;
+    std::vector<Window> dialogsSeen;
+};
+ModalWatch g_watch;
+constexpr uint32_t kWatchTimer = 1;
+
+MsgResult WATCHPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg != MSG_TIMER)
+        return DefaultProc(w, msg, mp1, mp2);
+    MessageBoxView box;
+    if (ActiveMessageBox(&box)) {
+        g_watch.boxes.push_back(box);
+        CloseActiveMessageBox();
+        return 0;
+    }
+    if (Window dlg = ActiveDialog()) {
+        g_watch.dialogsSeen.push_back(dlg);
+        auto script = std::move(g_watch.dialogScript);
+        g_watch.dialogScript = nullptr;
+        if (script)
+            script(dlg);
+        else
+            DismissDialog(dlg, 2);
+    }
+    return 0;
+}
+
+bool WaitFor(const std::function<bool()> &done, int limitMs = 10000) {
+    return ProcessEventsUntil(done, limitMs);
+}
+
+bool IsTerminalSettings(Window dlg) {
+    return DialogItem(dlg, IDC_TERM_BITRATE) != 0;
+}
+
+// Runs the program's frame, client and engine in a scratch directory whose profile names
+// `port`; closes it again at the end as the user would.
+class ClientWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static bool registered = [] {
+            RegisterZelvonClasses();
+            return RegisterWindowClass("ZelvonTestModalWatch", WATCHPROC);
+        }();
+        (void)registered;
+        previous_ = fs::current_path();
+        dir_ = MakeTestDir();
+        ASSERT_FALSE(dir_.empty());
+        fs::current_path(dir_);
+        g_watch = ModalWatch();
+        g_link.stopFlag = 0; // a previous program's shutdown leaves it set
+        g_link.receiveEnded.reset();
+        watch_ = CreateWindow("ZelvonTestModalWatch", 0, 0, 0, 0);
+        ASSERT_TRUE(StartTimer(watch_, kWatchTimer, 20));
+        ForgetEarlierQuits();
+    }
+
+    // A program that ran before in this process ended with the quit message, which leaves
+    // every later modal loop ending at once until a main loop has run; run one that quits.
+    void ForgetEarlierQuits() {
+        PostMsg(watch_, MSG_QUIT);
+        RunMessageLoop();
+    }
+
+    void Start(const std::string &port) {
+        UserProfileStruct p{};
+        BuildDefaultProfile(&p, WindowPlacement{});
+        std::snprintf(p.portName, sizeof p.portName, "%s", port.c_str());
+        p.windowPlacement.x = 40;
+        p.windowPlacement.y = 30;
+        p.windowPlacement.width = 600;
+        p.windowPlacement.height = 400;
+        {
+            auto store = ProfileOpen("ZELVON.INI");
+            ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p));
+        }
+        frame_ = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);
+        ASSERT_NE(frame_, 0u);
+        ASSERT_TRUE(WaitFor([] { return g_app.startupComplete && !g_app.busy; }));
+    }
+
+    void TearDown() override {
+        if (frame_) {
+            PostMsg(g_app.client, MSG_CLOSE);
+            EXPECT_TRUE(WaitFor([] { return !EngineThreadRunning(); }, 20000));
+            // The client first: destroying the frame leaves its children's handles, and
+            // the shutdown watchdog with them, alive.
+            DestroyWindow(g_app.client);
+            DestroyWindow(frame_);
+        }
+        g_link.stopFlag = 0; // as a new process would have it
+        g_link.receiveEnded.reset();
+        ForgetEarlierQuits();
+        DestroyWindow(watch_);
+        fs::current_path(previous_);
+        RemoveTestDir(dir_);
+    }
+
+    // Serves the loop until the client is enabled again after what was just asked of it.
+    bool Settle() {
+        ProcessEvents(100);
+        return WaitFor([] { return !g_app.busy && !ActiveDialog(); });
+    }
+
+    // The frame's own focus: the offscreen platform does not activate it again after a
+    // dialog, a window manager does.
+    bool FocusInEntry() {
+        return WaitFor([this] { return FocusWindowOf(frame_) == g_app.entry; }, 3000);
+    }
+
+    fs::path previous_;
+    std::string dir_;
+    Window frame_ = 0, watch_ = 0;
+};
+
+} // namespace
+
+TEST_F(ClientWindow, AlertsAreShownAsTheyAreSpecified) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    int line = 0;
+    char file[260] = {};
+    LastParseError(&line, file, sizeof file);
+    const std::string parse = "Near line " + std::to_string(line) + " in file " + file +
+                              "\n\nStructure formatting is disabled.";
+    const std::string unable = "Unable to open terminal file " + pty.slavePath();
+    struct Case {
+        Msg msg;
+        const char *caption;
+        std::string text;
+        BoxIcon icon;
+        bool parameters; // the Parameters dialog follows
+    };
+    const Case cases[] = {
+        {UM_FILENOTFOUND, "Zelvon", "File not found.", BoxIcon::None, false},
+        {UM_OPENFAILED, "Zelvon", unable, BoxIcon::None, true},
+        {UM_LINKBROKEN, "Zelvon", "Terminal connection broken.", BoxIcon::None, true},
+        {UM_PARSEERROR, "Parsing Error", parse, BoxIcon::Warning, false},
+        {UM_SAVEFAILED, "Zelvon",
+         "The settings were not saved: ZELVON.INI is locked by another program.", BoxIcon::None,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        g_watch.boxes.clear();
+        g_watch.dialogsSeen.clear();
+        PostMsg(g_app.client, c.msg, c.msg == UM_OPENFAILED ? 4104 : 0, 0);
+        ASSERT_TRUE(WaitFor([] { return !g_watch.boxes.empty(); }));
+        ASSERT_TRUE(Settle());
+        ASSERT_EQ(g_watch.boxes.size(), 1u);
+        const MessageBoxView &box = g_watch.boxes[0];
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.icon, c.icon);
+        EXPECT_EQ(box.buttons, std::vector<std::string>{"Cancel"});
+        EXPECT_EQ(box.owner, frame_);
+        ASSERT_EQ(g_watch.dialogsSeen.size(), c.parameters ? 1u : 0u);
+        if (c.parameters) {
+            EXPECT_EQ(DialogItem(g_watch.dialogsSeen[0], IDC_TERM_BITRATE), 0u)
+                << "the dialog was cancelled, so its controls are gone";
+        }
+    }
+}
+
+TEST_F(ClientWindow, TheHelpFileAlertNamesTheFileAndBelongsToTheDesktop) {
+    EXPECT_FALSE(StartHelp(dir_ + "/nowhere/ZELVON.HLP"));
+    ASSERT_EQ(g_watch.boxes.size(), 1u);
+    const MessageBoxView &box = g_watch.boxes[0];
+    EXPECT_EQ(box.caption, "Zelvon");
+    EXPECT_EQ(box.text, "Can't find ZELVON.HLP.");
+    EXPECT_EQ(box.icon, BoxIcon::None);
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"Cancel"});
+    EXPECT_EQ(box.owner, 0u);
+}
+
+// After OK in the Parameters dialog that follows "Unable to open terminal file", the link is
+// open and the command line has the keyboard focus again, so the first keys typed count.
+TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFollowsAnAlert) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    const std::string port = pty.slavePath();
+    g_watch.dialogScript = [port](Window dlg) {
+        ASSERT_TRUE(IsTerminalSettings(dlg));
+        SetItemText(dlg, IDC_TERM_PORT, port);
+        PressItem(dlg, 1);
+    };
+    Start(dir_ + "/no-such-port");
+    ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; })) << "OK reopened the link";
+    EXPECT_TRUE(FocusInEntry());
+
+    // A link fault: the same again after "Terminal connection broken.".
+    TestPty second;
+    ASSERT_TRUE(second.open());
+    const std::string next = second.slavePath();
+    g_watch.dialogScript = [next](Window dlg) {
+        ASSERT_TRUE(IsTerminalSettings(dlg));
+        SetItemText(dlg, IDC_TERM_PORT, next);
+        PressItem(dlg, 1);
+    };
+    pty.hangUp();
+    SetWindowText(g_app.entry, "r");
+    PostMsg(g_app.client, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_ENTER, 0));
+    ASSERT_TRUE(WaitFor([] { return g_watch.dialogsSeen.size() == 2; }));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(g_watch.boxes.size(), 2u);
+    EXPECT_EQ(g_watch.boxes[1].text, "Terminal connection broken.");
+    EXPECT_TRUE(FocusInEntry());
+    // The first line after the reconnect reaches the debugger.
+    SetWindowText(g_app.entry, "r");
+    PostMsg(g_app.client, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_ENTER, 0));
+    std::string got;
+    WaitFor([&] {
+        got += second.readSome(2 - got.size(), 10);
+        return got.size() >= 2;
+    });
+    EXPECT_EQ(got, "r\r");
+}
+
+// Every dialog of the menu, whether it ends with OK or Cancel, and every request that
+// disabled the client give the focus back to the command line.
+TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterEveryDialogAndRequest) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    struct Case {
+        const char *what;
+        uint32_t command;
+        bool dialog;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Parameters, OK", 325, true, true},
+        {"Parameters, Cancel", 325, true, false},
+        {"Logging, Cancel", 326, true, false},
+        {"F keys, Cancel", 400, true, false},
+        {"Display/Print params, Cancel", 105, true, false},
+        {"Heuristics, Cancel", 466, true, false},
+        {"Save settings", 402, false, false},
+        {"Modem command mode", 380, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_watch.dialogsSeen.clear();
+        if (c.ok)
+            g_watch.dialogScript = [](Window dlg) { PressItem(dlg, 1); };
+        PostMsg(g_app.client, MSG_COMMAND, c.command, CMDSRC_MENU);
+        if (c.dialog) {
+            ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
+        }
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(FocusInEntry());
+    }
+}
+
+TEST_F(ClientWindow, DirectModeAndReviewModeAreCheckedInTheMenu) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    EXPECT_FALSE(IsMenuItemChecked(frame_, 114));
+    EXPECT_FALSE(IsMenuItemChecked(frame_, 470));
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        PostMsg(g_app.client, MSG_COMMAND, 114, CMDSRC_MENU);
+        ASSERT_TRUE(WaitFor([&] { return (g_app.directMode != 0) == on; }));
+        EXPECT_EQ(IsMenuItemChecked(frame_, 114), on);
+        PostMsg(g_app.client, MSG_COMMAND, 470, CMDSRC_MENU);
+        ASSERT_TRUE(WaitFor([&] { return (g_app.reviewMode != 0) == on; }));
+        EXPECT_EQ(IsMenuItemChecked(frame_, 470), on);
+    }
+    // Review mode left by the display itself (Esc) clears the mark too.
+    PostMsg(g_app.client, MSG_COMMAND, 470, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return g_app.reviewMode != 0; }));
+    SendMsg(g_app.display, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_ESC, 0));
+    ASSERT_TRUE(WaitFor([] { return g_app.reviewMode == 0; }));
+    EXPECT_FALSE(IsMenuItemChecked(frame_, 470));
+}
+
+// F10 is reserved: it opens the menu bar and leaves the command line as it was.
+TEST_F(ClientWindow, F10OpensTheMenuBarAndTypesNothing) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    SetWindowText(g_app.entry, "db 0");
+    SendMsg(g_app.entry, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_F10, 0));
+    EXPECT_TRUE(WaitFor([&] { return MenuBarActive(frame_); }, 3000));
+    ActivateMenuBar(frame_, false);
+    char text[64] = {};
+    GetWindowText(g_app.entry, text, sizeof text);
+    EXPECT_STREQ(text, "db 0");
+}

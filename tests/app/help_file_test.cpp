@@ -1,0 +1,89 @@
+// Where the program finds ZELVON.HLP: the current directory, DPATH, the installed data
+// directory, and for a program run from its build tree the source tree's copy.
+#include "app/zelvon_main.h"
+
+#include "platform/desktop.h"
+#include "platform/test_devices.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+// A scratch current directory and DPATH for one case; both restored afterwards.
+struct Place {
+    Place() : dir(MakeTestDir()), previous(fs::current_path()) {
+        const char *d = std::getenv("DPATH");
+        hadDpath = d != nullptr;
+        if (hadDpath)
+            dpath = d;
+        fs::create_directories(fs::path(dir) / "cwd");
+        fs::create_directories(fs::path(dir) / "onpath");
+        fs::current_path(fs::path(dir) / "cwd");
+    }
+    ~Place() {
+        fs::current_path(previous);
+        if (hadDpath)
+            setenv("DPATH", dpath.c_str(), 1);
+        else
+            unsetenv("DPATH");
+        RemoveTestDir(dir);
+    }
+    std::string dir;
+    fs::path previous;
+    bool hadDpath = false;
+    std::string dpath;
+};
+
+void Touch(const fs::path &p) {
+    std::ofstream(p) << "<html></html>\n";
+}
+} // namespace
+
+TEST(HelpFile, SearchOrderEndsWithTheSourceTreesCopy) {
+    const std::string source = std::string(ZELVON_SOURCE_DIR) + "/resources/ZELVON.HLP";
+    ASSERT_TRUE(FileExists(source));
+    ASSERT_FALSE(FileExists(InstalledDataDir() + "/ZELVON.HLP")) << "installed copy present";
+    struct Case {
+        const char *what;
+        bool inCwd, onDpath;
+        const char *dpath; // with "@" standing for the scratch folder on DPATH
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"current directory first", true, true, "@", "ZELVON.HLP"},
+        {"then DPATH", false, true, "/nonexistent:@", "@/ZELVON.HLP"},
+        {"empty DPATH items are skipped", false, true, "::@:", "@/ZELVON.HLP"},
+        {"then the source tree of this build", false, false, "/nonexistent", source},
+        {"also without DPATH", false, false, nullptr, source},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        const std::string onpath = place.dir + "/onpath";
+        if (c.inCwd)
+            Touch("ZELVON.HLP");
+        if (c.onDpath)
+            Touch(onpath + "/ZELVON.HLP");
+        auto expand = [&](std::string s) {
+            for (size_t at; (at = s.find('@')) != std::string::npos;)
+                s.replace(at, 1, onpath);
+            return s;
+        };
+        if (c.dpath)
+            setenv("DPATH", expand(c.dpath).c_str(), 1);
+        else
+            unsetenv("DPATH");
+        EXPECT_EQ(FindHelpFile("ZELVON.HLP"), expand(c.expect));
+    }
+}
+
+TEST(HelpFile, ANameFoundNowhereIsKeptBare) {
+    Place place;
+    unsetenv("DPATH");
+    EXPECT_EQ(FindHelpFile("NOSUCH.HLP"), "NOSUCH.HLP");
+}
