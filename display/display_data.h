@@ -60,9 +60,12 @@ struct DisplayData {
     OwnedText searchText;
     OwnedText clipBlock;
 
-    // Scrolling and painting after appends are coalesced to one per frame: rows the view
-    // has moved up since the last flush, and whether the lowest row changed in place.
+    // Scrolling and painting after appends are coalesced to one per frame, so the screen
+    // shows the view of the last flush until the next one: rows the view has moved up since
+    // (counted up to visibleRows + 1), whether the line drawn on the lowest row then has
+    // changed in place, and the slot drawn on that row.
     uint32_t pendingRows;
     uint32_t pendingLowestRow;
     uint32_t repaintTimerOn;
+    uint32_t shownBottom;
 };

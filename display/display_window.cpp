@@ -101,13 +101,9 @@ static MsgResult on_timer(DisplayData *d, MsgParam id) {
 static MsgResult on_append_text(DisplayData *d, char *text) {
     if (!text)
         return 1; // nothing handed over
-    AppendResult r = ViewAppend(d, text);
-    if (d->reviewMode)
-        return 1; // the view stays where the user put it
-    if (r == AppendResult::NewLine)
-        QueueNewRow(d);
-    else
-        QueueLowestRow(d);
+    ViewMove moved;
+    ViewAppend(d, text, &moved);
+    QueueViewMove(d, moved);
     return 1;
 }
 

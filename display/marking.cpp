@@ -38,19 +38,51 @@ static int32_t row_at(const DisplayData *d, int32_t y) {
     return h > 0 ? y / h : 0;
 }
 
+// The pointer meets the rows the screen shows: the view of the last flush, not one that
+// appends since have moved on.
 uint32_t SlotAtY(const DisplayData *d, int32_t y) {
     int32_t row = row_at(d, y);
-    return row >= 0 ? SlotMinus(d->bottom, uint32_t(row)) : SlotPlus(d->bottom, uint32_t(-row));
+    uint32_t bottom = ShownBottom(d);
+    return row >= 0 ? SlotMinus(bottom, uint32_t(row)) : SlotPlus(bottom, uint32_t(-row));
+}
+
+namespace {
+struct MarkState {
+    uint32_t shown, first, last;
+};
+} // namespace
+
+static MarkState mark_state(const DisplayData *d) {
+    return MarkState{d->markShown, d->markFirst, d->markLast};
+}
+
+static bool marked_in(const MarkState &m, uint32_t s) {
+    return m.shown &&
+           (s + kRingSlots - m.first) % kRingSlots <= (m.last + kRingSlots - m.first) % kRingSlots;
+}
+
+// Every row whose colour the change of mark turns is repainted: a drag may skip rows, leave
+// rows behind or start a new mark far from the old one. Rows are counted on the flushed
+// view, which the next paint shows.
+static void repaint_mark_change(DisplayData *d, const MarkState &before) {
+    FlushView(d);
+    for (uint32_t r = 0; r < d->visibleRows; ++r) {
+        uint32_t s = SlotMinus(d->bottom, r);
+        if (marked_in(before, s) != SlotMarked(d, s))
+            RepaintRow(d, int32_t(r));
+    }
 }
 
 bool MarkPress(DisplayData *d, int32_t y) {
     if (!d->uiContext || !CapturePointer(d->uiContext, true))
         return false;
+    ShowViewNow(d);
+    const MarkState before = mark_state(d);
     d->markShown = 1;
     d->dragging = 1;
     uint32_t s = SlotAtY(d, y);
     d->markAnchor = d->markFirst = d->markLast = s;
-    RepaintRow(d, row_at(d, y));
+    repaint_mark_change(d, before);
     StartTimer(d->uiContext, TID_AUTOSCROLL, AUTOSCROLL_PERIOD_MS);
     return true;
 }
@@ -59,6 +91,8 @@ void MarkMove(DisplayData *d, int32_t y) {
     if (!d->dragging)
         return;
     d->lastPointerY = y;
+    ShowViewNow(d);
+    const MarkState before = mark_state(d);
     if (y < 0) {
         SetReview(d, true);
         ReviewLineDown(d);
@@ -69,17 +103,21 @@ void MarkMove(DisplayData *d, int32_t y) {
         y = d->clientRect.top - RowHeight(d);
     }
     ExtendMark(d, SlotAtY(d, y));
-    RepaintRow(d, row_at(d, y));
+    repaint_mark_change(d, before);
 }
 
 void MarkRelease(DisplayData *d, int32_t y) {
     if (!d->dragging)
         return;
+    ShowViewNow(d);
+    const MarkState before = mark_state(d);
     if (y < 0)
         y = 0;
     else if (y > d->clientRect.top)
         y = d->clientRect.top - RowHeight(d);
     ExtendMark(d, SlotAtY(d, y));
+    // Mostly the release ends on the row of the last move, and then nothing changes here.
+    repaint_mark_change(d, before);
     if (d->uiContext) {
         CapturePointer(d->uiContext, false);
         StopTimer(d->uiContext, TID_AUTOSCROLL);

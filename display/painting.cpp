@@ -28,11 +28,12 @@ void PaintDisplay(const DisplayData *d, PaintContext *pc) {
     }
     // Rows still to be scrolled in (appends since the last flush) are not on the screen yet:
     // the screen shows the view of the last flush, and a paint must match it, or the next
-    // flush would scroll freshly drawn rows past their place.
-    int64_t n = int64_t(d->ring.lineCount) - int64_t(d->reviewOffset) - int64_t(d->pendingRows);
-    if (n > int64_t(d->visibleRows))
+    // flush would scroll freshly drawn rows past their place. Rows above the oldest line the
+    // ring holds stay blank, however far back the view is.
+    uint32_t s = ShownBottom(d);
+    uint32_t n = LinesFrom(d, s);
+    if (n > d->visibleRows)
         n = d->visibleRows;
-    uint32_t s = SlotMinus(d->bottom, d->pendingRows);
     while (d->ring.lines[s] && n > 0) {
         size_t len = ShownLength(d->ring.lines[s]);
         if (len > fits)

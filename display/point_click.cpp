@@ -6,6 +6,7 @@
 #include "display/display_messages.h"
 #include "display/marking.h"
 #include "display/notify.h"
+#include "display/view_update.h"
 #include "settings/user_profile.h"
 
 #include <cstring>
@@ -46,6 +47,7 @@ void PointClick(DisplayData *d, int32_t x, int32_t y) {
     int32_t width = d->currentFont ? d->currentFont->avgCharWidth : 0;
     if (width <= 0 || x < 0)
         return;
+    ShowViewNow(d);
     const char *line = d->ring.lines[SlotAtY(d, y)];
     if (!line)
         return;

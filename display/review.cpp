@@ -24,9 +24,11 @@ bool SetReview(DisplayData *d, bool on) {
     return false;
 }
 
-// True while lines older than the top row exist to move back to.
+// True while lines older than the top row exist to move back to. Lines that arrived in review
+// mode are not in reviewOffset, so the view's true distance from the newest line decides:
+// the view never moves past the oldest line, where a full ring holds the newest ones.
 static bool more_above(const DisplayData *d) {
-    return uint64_t(d->ring.lineCount) > uint64_t(d->visibleRows) + d->reviewOffset;
+    return uint64_t(d->ring.lineCount) > uint64_t(d->visibleRows) + SlotAge(d, d->bottom);
 }
 
 void ReviewPageUp(DisplayData *d) {
@@ -34,7 +36,7 @@ void ReviewPageUp(DisplayData *d) {
         SetReview(d, true);
     if (!more_above(d))
         return;
-    uint32_t k = d->ring.lineCount - d->reviewOffset - d->visibleRows;
+    uint32_t k = d->ring.lineCount - SlotAge(d, d->bottom) - d->visibleRows;
     if (k > d->visibleRows)
         k = d->visibleRows;
     d->bottom = SlotMinus(d->bottom, k);
@@ -53,9 +55,12 @@ void ReviewPageDown(DisplayData *d) {
         SetReview(d, false);
 }
 
+// A one-line move scrolls the screen, so what is due there is painted first, on the view it
+// was due for.
 void ReviewLineUp(DisplayData *d) {
     if (!d->reviewMode || !more_above(d))
         return;
+    ShowViewNow(d);
     d->bottom = SlotBefore(d->bottom);
     d->reviewOffset += 1;
     ScrollRows(d, -1);
@@ -65,6 +70,7 @@ void ReviewLineDown(DisplayData *d) {
     if (!d->reviewMode)
         return;
     if (d->reviewOffset > 0) {
+        ShowViewNow(d);
         d->bottom = SlotAfter(d->bottom);
         d->reviewOffset -= 1;
         ScrollRows(d, 1);

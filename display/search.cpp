@@ -44,7 +44,9 @@ bool SearchStart(DisplayData *d, char *text) {
 bool SearchNext(DisplayData *d) {
     if (!d->searchText)
         return false;
-    int64_t n = int64_t(d->ring.lineCount) - int64_t(d->reviewOffset) - 1;
+    // Lines above the lowest row, counted from the view's true place: lines that arrived in
+    // review mode are not in reviewOffset, and a full ring would lead the search on into them.
+    int64_t n = int64_t(LinesFrom(d, d->bottom)) - 1;
     uint32_t s = d->bottom, steps = 0;
     while (n > 0) {
         s = SlotBefore(s);

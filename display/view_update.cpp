@@ -26,11 +26,17 @@ static void start_repaint_timer(DisplayData *d) {
     d->repaintTimerOn = StartTimer(d->uiContext, TID_REPAINT, REPAINT_PERIOD_MS) ? 1 : 0;
 }
 
-void RepaintAll(DisplayData *d) {
-    // A whole repaint shows the current state, so whatever was queued is done with it.
+// The screen shows the view as it is now, or will once what is invalidated is painted.
+static void view_shown(DisplayData *d) {
     d->pendingRows = 0;
     d->pendingLowestRow = 0;
+    d->shownBottom = d->bottom;
     stop_repaint_timer(d);
+}
+
+void RepaintAll(DisplayData *d) {
+    // A whole repaint shows the current state, so whatever was queued is done with it.
+    view_shown(d);
     if (d->uiContext)
         InvalidateRect(d->uiContext, nullptr);
 }
@@ -68,32 +74,37 @@ void ScrollRows(DisplayData *d, int32_t rows) {
     scroll_rows(d, rows);
 }
 
-void QueueNewRow(DisplayData *d) {
-    if (d->pendingRows <= d->visibleRows)
-        ++d->pendingRows;
-    start_repaint_timer(d);
-}
-
-void QueueLowestRow(DisplayData *d) {
-    d->pendingLowestRow = 1;
+void QueueViewMove(DisplayData *d, const ViewMove &m) {
+    if (m.rowsUp == 0 && !m.lowestChanged)
+        return;
+    uint64_t rows = uint64_t(d->pendingRows) + m.rowsUp;
+    // Past the visible rows the next flush repaints the whole window; the count stops there.
+    d->pendingRows = uint32_t(rows <= uint64_t(d->visibleRows) + 1 ? rows : d->visibleRows + 1);
+    if (m.lowestChanged)
+        d->pendingLowestRow = 1;
     start_repaint_timer(d);
 }
 
 void FlushView(DisplayData *d) {
     uint32_t rows = d->pendingRows;
     bool lowest = d->pendingLowestRow != 0;
-    d->pendingRows = 0;
-    d->pendingLowestRow = 0;
-    stop_repaint_timer(d);
-    if (rows == 0 && !lowest)
-        return;
     if (rows >= d->visibleRows) {
-        if (d->uiContext)
-            InvalidateRect(d->uiContext, nullptr);
+        RepaintAll(d);
         return;
     }
+    // The scroll first paints what is still due on the view it was due for, which is the
+    // view of the last flush until the one below.
     if (rows > 0)
         scroll_rows(d, int32_t(rows)); // the uncovered rows include the lowest one
-    else
-        invalidate_row(d, 0);
+    view_shown(d);
+    // The line that was on the lowest row changed after it was drawn, and the scroll carried
+    // its old pixels up with it.
+    if (lowest)
+        invalidate_row(d, int32_t(rows));
+}
+
+void ShowViewNow(DisplayData *d) {
+    FlushView(d);
+    if (d->uiContext)
+        UpdateWindow(d->uiContext);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/display_data.h"
+#include "display/view_text.h"
 
 #include <cstdint>
 
@@ -16,10 +17,13 @@ void RepaintRow(DisplayData *d, int32_t row);
 // Moves the contents up by `rows` rows (down when negative) and repaints what that uncovered.
 void ScrollRows(DisplayData *d, int32_t rows);
 
-// After an append outside review mode: the view moved up by one row, or the lowest row
-// changed in place. Both only take effect at the next flush.
-void QueueNewRow(DisplayData *d);
-void QueueLowestRow(DisplayData *d);
+// After an append: how the view moved. It only takes effect at the next flush.
+void QueueViewMove(DisplayData *d, const ViewMove &m);
 // Carries out what is queued: one scroll by the rows gathered (or a whole repaint once
-// they reach the visible rows) and the lowest row's repaint.
+// they reach the visible rows), and the repaint of the line that was drawn on the lowest
+// row if it changed in place, wherever that scroll took it.
 void FlushView(DisplayData *d);
+// Flushes what is queued and paints it now. Pointer input calls it before it looks at the
+// rows, so that it acts on the view the screen shows, never on one that appends have moved
+// on while their painting waits for the next frame.
+void ShowViewNow(DisplayData *d);

@@ -693,10 +693,26 @@ void InvalidateRect(Window w, const Rect *r) {
     });
 }
 
-void ScrollWindow(Window w, int32_t dy) {
+// Qt keeps what is to be repainted per top-level window and asks for it with a posted
+// update request; serving that request at once paints and shows it.
+static void paint_due(QWidget *wgt) {
+    if (!g_painting && wgt->isVisible())
+        QCoreApplication::sendPostedEvents(wgt->window(), QEvent::UpdateRequest);
+}
+
+void UpdateWindow(Window w) {
     RunOnUi([&] {
         if (QWidget *wgt = WidgetOf(w))
+            paint_due(wgt);
+    });
+}
+
+void ScrollWindow(Window w, int32_t dy) {
+    RunOnUi([&] {
+        if (QWidget *wgt = WidgetOf(w)) {
+            paint_due(wgt);
             wgt->scroll(0, -dy);
+        }
     });
 }
 

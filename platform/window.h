@@ -125,8 +125,13 @@ Window FocusWindowOf(Window w);
 void SetWindowRect(Window w, int32_t x, int32_t y, int32_t width, int32_t height);
 Rect WindowRect(Window w);                    // left/bottom 0, right = width, top = height
 void InvalidateRect(Window w, const Rect *r); // null: the whole window
+// Paints what is invalidated in the window's top-level window now, rather than when the
+// event loop comes to it (which a stream of posted messages can put off); nothing while a
+// paint is running.
+void UpdateWindow(Window w);
 // Moves the window's contents up by dy pixels (down for negative dy) and invalidates
-// what the move uncovered.
+// what the move uncovered. What was invalidated before is painted first, so the move never
+// carries pixels that were still due to be repainted.
 void ScrollWindow(Window w, int32_t dy);
 // Marks a window as painting every pixel itself, so scrolling is a blit.
 void SetOpaquePaint(Window w, bool opaque);

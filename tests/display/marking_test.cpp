@@ -64,6 +64,43 @@ TEST(Marking, NothingIsMarkedWithoutMarkShown) {
     EXPECT_FALSE(SlotMarked(d.get(), 1));
 }
 
+// A mark keeps only lines the ring still holds: as the ring overwrites its oldest lines, the
+// mark gives them up from its oldest end, and a mark whose every line is gone is no mark.
+TEST(Marking, OverwrittenLinesLeaveTheMark) {
+    struct Case {
+        const char *name;
+        int arriving;
+        bool shown;
+        uint32_t firstAge; // age of markFirst, when a mark is left
+    };
+    const Case cases[] = {
+        {"the ring not yet wrapped to the mark", 5000, true, 5000 + 9},
+        {"two of its four lines overwritten", kRingSlots - 10 + 2, true, kRingSlots - 1},
+        {"every line overwritten", kRingSlots, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataPtr d = MakeDisplay(30);
+        AppendLines(d.get(), kRingSlots); // full: newest in slot 10239
+        d->markShown = 1;
+        d->markAnchor = d->markFirst = SlotMinus(d->ring.newest, 9);
+        d->markLast = SlotMinus(d->ring.newest, 6);
+        const std::string last = Slot(d.get(), d->markLast);
+        AppendLines(d.get(), c.arriving, "new");
+        EXPECT_EQ(d->markShown, c.shown ? 1u : 0u);
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(SlotAge(d.get(), d->markFirst), c.firstAge);
+        EXPECT_EQ(Slot(d.get(), d->markLast), last);
+        EXPECT_EQ(d->markAnchor, d->markFirst);
+        for (uint32_t s = d->markFirst;; s = SlotAfter(s)) {
+            EXPECT_EQ(Slot(d.get(), s).rfind("line", 0), 0u) << "a new line inside the mark";
+            if (s == d->markLast)
+                break;
+        }
+    }
+}
+
 TEST(Marking, RowsCountUpFromTheBottom) {
     DataPtr d = MakeDisplay(30); // rows 10 pixels high
     AppendLines(d.get(), 100);

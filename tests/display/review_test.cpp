@@ -126,6 +126,60 @@ TEST(Review, PagingAcrossTheWrap) {
     EXPECT_EQ(d->reviewMode, 0u);
 }
 
+// A view in review mode keeps its lines while the ring holds them; once the ring overwrites
+// the oldest line it shows, the view moves so that its top row holds the oldest line, and a
+// flood then carries it along a line at a time. What it shows is always what the ring holds.
+TEST(Review, TheViewFollowsTheOldestLineOnceItsLinesAreOverwritten) {
+    struct Case {
+        const char *name;
+        uint32_t arriving;
+        bool moved;
+    };
+    const Case cases[] = {
+        // 100 lines, the view 30 back on 30 rows: its top row is the line 59 lines back, in
+        // slot 40, which the ring overwrites with the (kRingSlots - 59)th line to arrive.
+        {"the ring wrapped up to just below the view's top row", kRingSlots - 60, false},
+        {"the view's top row overwritten", kRingSlots - 59, true},
+        {"a flood of three rings", 3 * kRingSlots, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataPtr d = MakeDisplay(30);
+        AppendLines(d.get(), 100);
+        ReviewPageUp(d.get()); // 30 back: the view's top row holds the line 59 lines back
+        const uint32_t bottom = d->bottom;
+        const std::string reviewed = Slot(d.get(), bottom);
+        AppendLines(d.get(), int(c.arriving), "flood");
+        EXPECT_EQ(d->reviewMode, 1u);
+        if (!c.moved) {
+            EXPECT_EQ(d->bottom, bottom);
+            EXPECT_EQ(Slot(d.get(), d->bottom), reviewed);
+            EXPECT_EQ(d->reviewOffset, 30u) << "lines arriving in review mode are not counted";
+            continue;
+        }
+        const uint32_t oldest = SlotAfter(d->ring.newest);
+        EXPECT_EQ(d->bottom, SlotPlus(oldest, 29)) << "the top row holds the oldest line";
+        EXPECT_EQ(d->reviewOffset, SlotAge(d.get(), d->bottom));
+        EXPECT_EQ(d->ring.lineCount - SlotAge(d.get(), d->bottom), 30u) << "rows it fills";
+    }
+}
+
+// Paging back after lines arrived in review mode goes as far as the oldest line and no
+// further: in a full ring the slots beyond it hold the newest lines.
+TEST(Review, PagingBackAfterArrivalsStopsAtTheOldestLine) {
+    DataPtr d = MakeDisplay(30);
+    AppendLines(d.get(), kRingSlots);
+    ReviewPageUp(d.get());
+    AppendLines(d.get(), 5000, "later");
+    for (int i = 0; i < 400; ++i)
+        ReviewPageUp(d.get());
+    EXPECT_EQ(SlotMinus(d->bottom, 29), SlotAfter(d->ring.newest))
+        << "the oldest line is on the top row";
+    for (int i = 0; i < 10; ++i)
+        ReviewLineUp(d.get());
+    EXPECT_EQ(SlotMinus(d->bottom, 29), SlotAfter(d->ring.newest));
+}
+
 TEST(Review, ZeroVisibleRows) {
     DataPtr d = MakeDisplay(0);
     AppendLines(d.get(), 10);

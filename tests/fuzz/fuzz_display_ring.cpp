@@ -83,6 +83,9 @@ uint32_t Wrap(int64_t s) {
 struct ViewModel {
     uint32_t newest = 0, bottom = 0, reviewOffset = 0;
     bool review = false;
+    // How far the view's lowest row is from the newest line, lines that arrived in review
+    // mode included.
+    uint32_t age() const { return (newest + kRingSlots - bottom) % kRingSlots; }
 };
 
 FUZZ_UNTRACED bool IsDelimiter(char c, const char (&delimiters)[32]) {
@@ -246,22 +249,28 @@ class Session {
         if (!budget(text.size()))
             return;
         const bool startsLine = model_.lines.back().find('\n') != std::string::npos;
+        const bool full = model_.lines.size() == kRingSlots;
         model_.append(text);
-        if (startsLine)
+        if (startsLine) {
             view_.newest = (view_.newest + 1) % kRingSlots;
+            // A reviewed view whose line the ring just overwrote moves on so that its top row
+            // holds the oldest line.
+            const uint32_t rows = d_->visibleRows;
+            if (view_.review && full && rows > 0 &&
+                (view_.bottom + kRingSlots - view_.newest) % kRingSlots < rows) {
+                view_.bottom = (view_.newest + rows) % kRingSlots;
+                view_.reviewOffset = view_.age();
+            }
+        }
         if (!view_.review) {
             view_.bottom = view_.newest;
             view_.reviewOffset = 0;
         }
-        const AppendResult r = ViewAppend(d_.get(), HeapText(text));
+        ViewMove moved;
+        const AppendResult r = ViewAppend(d_.get(), HeapText(text), &moved);
         FUZZ_CHECK((r == AppendResult::NewLine) == startsLine,
                    "append of \"" + Shown(text) + "\" reported the wrong kind of change");
-        if (!d_->reviewMode) {
-            if (r == AppendResult::NewLine)
-                QueueNewRow(d_.get());
-            else
-                QueueLowestRow(d_.get());
-        }
+        QueueViewMove(d_.get(), moved);
         // Checking a long line after each of its many pieces would cost its length squared;
         // the check after the operation covers it.
         if (model_.lines.back().size() < 1024)
@@ -299,8 +308,8 @@ class Session {
             break;
         case 1:
             enter_review(expected);
-            if (lineCount > rows + view_.reviewOffset) {
-                const uint32_t k = uint32_t(std::min(rows, lineCount - view_.reviewOffset - rows));
+            if (lineCount > rows + view_.age()) {
+                const uint32_t k = uint32_t(std::min(rows, lineCount - view_.age() - rows));
                 view_.bottom = Wrap(int64_t(view_.bottom) - k);
                 view_.reviewOffset += k;
             }
@@ -336,7 +345,7 @@ class Session {
     }
     void line_up() {
         if (view_.review &&
-            uint64_t(d_->ring.lineCount) > uint64_t(d_->visibleRows) + view_.reviewOffset) {
+            uint64_t(d_->ring.lineCount) > uint64_t(d_->visibleRows) + view_.age()) {
             view_.bottom = Wrap(int64_t(view_.bottom) - 1);
             view_.reviewOffset += 1;
         }
@@ -356,7 +365,7 @@ class Session {
     FUZZ_UNTRACED void expect_search(const std::string &pattern, std::vector<Note> *expected,
                                      bool *found) {
         *found = false;
-        int64_t n = int64_t(d_->ring.lineCount) - int64_t(view_.reviewOffset) - 1;
+        int64_t n = int64_t(d_->ring.lineCount) - int64_t(view_.age()) - 1;
         uint32_t s = view_.bottom, steps = 0;
         while (n > 0) {
             s = Wrap(int64_t(s) - 1);
@@ -457,6 +466,8 @@ class Session {
         const int32_t top = d_->clientRect.top, h = font_.maxBaselineExt;
 
         markAnchor_ = markFirst_ = markLast_ = slot_at(press);
+        // As a press does: the view the screen shows is brought up to date first.
+        ShowViewNow(d_.get());
         d_->markShown = 1;
         d_->dragging = 1;
         d_->markAnchor = d_->markFirst = d_->markLast = SlotAtY(d_.get(), press);
