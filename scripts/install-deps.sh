@@ -19,6 +19,9 @@ packages=(
     clang libclang-rt-14-dev
     # zelvon-layout reads DWARF with libdw; its benchmark runs pahole beside it
     libdw-dev dwarves
+    # the echo latency benchmark: an X client pressing keys with XTest and seeing paints
+    # through the Damage extension
+    pkg-config libx11-dev libxtst-dev libxdamage-dev
 )
 
 missing=()
