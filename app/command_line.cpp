@@ -75,9 +75,8 @@ static RequestAnswer on_search(char *text) {
 static RequestAnswer on_entry_line(Window requester) {
     // Room for the carriage return that a plain command gets.
     char text[kLineSize + 1] = {};
-    GetWindowText(g_app.entry, text, kLineSize);
+    TakeWindowText(g_app.entry, text, kLineSize);
     save_in_history(text);
-    SetWindowText(g_app.entry, "");
 
     RequestAnswer dump;
     if (is_structure_dump(text) && StructDumpStart(text, requester, &dump))

@@ -94,7 +94,7 @@ static MsgResult on_timer(DisplayData *d, MsgParam id) {
     if (id == TID_AUTOSCROLL)
         MarkTick(d);
     else if (id == TID_REPAINT)
-        FlushView(d);
+        FrameTick(d);
     return 0;
 }
 

@@ -18,8 +18,9 @@ static void stop_repaint_timer(DisplayData *d) {
     d->repaintTimerOn = 0;
 }
 
-// Restarting a running timer would postpone its tick, and a steady flood would then never
-// see one; so it is started only when idle.
+// The timer runs while frames follow each other: it is started by a change that is painted
+// at once, and stopped by the first tick that finds nothing to paint. Restarting a running
+// timer would postpone its tick, and a steady flood would then never see one.
 static void start_repaint_timer(DisplayData *d) {
     if (d->repaintTimerOn || !d->uiContext)
         return;
@@ -31,7 +32,6 @@ static void view_shown(DisplayData *d) {
     d->pendingRows = 0;
     d->pendingLowestRow = 0;
     d->shownBottom = d->bottom;
-    stop_repaint_timer(d);
 }
 
 void RepaintAll(DisplayData *d) {
@@ -74,15 +74,35 @@ void ScrollRows(DisplayData *d, int32_t rows) {
     scroll_rows(d, rows);
 }
 
-void QueueViewMove(DisplayData *d, const ViewMove &m) {
-    if (m.rowsUp == 0 && !m.lowestChanged)
-        return;
+void NoteViewMove(DisplayData *d, const ViewMove &m) {
     uint64_t rows = uint64_t(d->pendingRows) + m.rowsUp;
     // Past the visible rows the next flush repaints the whole window; the count stops there.
     d->pendingRows = uint32_t(rows <= uint64_t(d->visibleRows) + 1 ? rows : d->visibleRows + 1);
     if (m.lowestChanged)
         d->pendingLowestRow = 1;
+}
+
+// Between frames a change is painted at once; while one is open it waits for the tick.
+void ScheduleFlush(DisplayData *d) {
+    if (d->pendingRows == 0 && !d->pendingLowestRow)
+        return;
+    if (d->repaintTimerOn)
+        return;
+    ShowViewNow(d);
     start_repaint_timer(d);
+}
+
+void QueueViewMove(DisplayData *d, const ViewMove &m) {
+    NoteViewMove(d, m);
+    ScheduleFlush(d);
+}
+
+void FrameTick(DisplayData *d) {
+    if (d->pendingRows == 0 && !d->pendingLowestRow) {
+        stop_repaint_timer(d);
+        return;
+    }
+    ShowViewNow(d);
 }
 
 void FlushView(DisplayData *d) {

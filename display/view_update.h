@@ -17,8 +17,15 @@ void RepaintRow(DisplayData *d, int32_t row);
 // Moves the contents up by `rows` rows (down when negative) and repaints what that uncovered.
 void ScrollRows(DisplayData *d, int32_t rows);
 
-// After an append: how the view moved. It only takes effect at the next flush.
-void QueueViewMove(DisplayData *d, const ViewMove &m);
+// After an append: how the view moved. Noting it changes only what the next flush does;
+// scheduling then flushes and paints at once when no frame is open, and otherwise leaves it
+// to the frame's tick, so a flood is painted once a frame and a lone echo without delay.
+void NoteViewMove(DisplayData *d, const ViewMove &m);
+void ScheduleFlush(DisplayData *d);
+void QueueViewMove(DisplayData *d, const ViewMove &m); // both
+// The repaint timer's tick: what gathered during the frame is flushed and painted, or, with
+// nothing gathered, the frames end until the next change.
+void FrameTick(DisplayData *d);
 // Carries out what is queued: one scroll by the rows gathered (or a whole repaint once
 // they reach the visible rows), and the repaint of the line that was drawn on the lowest
 // row if it changed in place, wherever that scroll took it.

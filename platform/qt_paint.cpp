@@ -103,13 +103,22 @@ void QtPaintContext::fillRect(const Rect &r, Color c) {
 }
 
 void QtPaintContext::selectFont(uint32_t match) {
-    if (const QFont *f = FontForMatch(match))
+    if (const QFont *f = FontForMatch(match)) {
         p_->setFont(*f);
+        QFontMetrics fm(*f);
+        ascent_ = fm.ascent();
+        descent_ = fm.descent();
+    }
 }
 
 void QtPaintContext::drawText(int32_t x, int32_t y, std::string_view text, Color c) {
+    const int baseline = w_->height() - y;
+    // The glyphs' cells, from the ascent above the baseline to the descent below it, and a
+    // pixel beyond either edge for glyphs that overhang their cells.
+    const QRect cells(x - 1, baseline - ascent_ - 1, w_->width() - x + 2, ascent_ + descent_ + 2);
+    if (!region_.intersects(cells))
+        return;
     p_->setPen(ToQColor(c));
-    p_->drawText(QPoint(x, w_->height() - y),
-                 QString::fromLatin1(text.data(), qsizetype(text.size())));
+    p_->drawText(QPoint(x, baseline), QString::fromLatin1(text.data(), qsizetype(text.size())));
     painted_ = true;
 }

@@ -4,11 +4,17 @@
 #include "platform/paint.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
+// Text that lies wholly outside the paint's region is not drawn at all: the painter would clip
+// it away, but only after laying out and rasterising its glyphs, and a paint for one echoed
+// character would still cost every visible row.
 class QtPaintContext : public PaintContext {
   public:
-    QtPaintContext(QPainter *p, QWidget *w, const QRect &update) : p_(p), w_(w), update_(update) {}
+    QtPaintContext(QPainter *p, QWidget *w, const QRegion &region)
+        : p_(p), w_(w), update_(region.boundingRect()), region_(region),
+          ascent_(p->fontMetrics().ascent()), descent_(p->fontMetrics().descent()) {}
     Rect updateRect() const override;
     void fillRect(const Rect &r, Color c) override;
     void selectFont(uint32_t match) override;
@@ -19,6 +25,8 @@ class QtPaintContext : public PaintContext {
     QPainter *p_;
     QWidget *w_;
     QRect update_;
+    QRegion region_;
+    int ascent_, descent_; // of the selected font
     bool painted_ = false;
 };
 

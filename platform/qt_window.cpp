@@ -151,7 +151,7 @@ class ProcWidget : public QWidget {
   protected:
     void paintEvent(QPaintEvent *ev) override {
         QPainter painter(this);
-        QtPaintContext ctx(&painter, this, ev->rect());
+        QtPaintContext ctx(&painter, this, ev->region());
         QWidget *outer = g_painting;
         g_painting = this;
         Deliver(handle, MSG_PAINT, reinterpret_cast<MsgParam>(&ctx), 0);
@@ -159,6 +159,13 @@ class ProcWidget : public QWidget {
     }
     void resizeEvent(QResizeEvent *) override {
         Deliver(handle, MSG_SIZE, MsgParam(width()), MsgParam(height()));
+    }
+    // A window procedure draws the same whether its window is enabled or not, so enabling
+    // and disabling (around every request) repaints nothing; Qt would repaint all of it.
+    void changeEvent(QEvent *e) override {
+        if (e->type() == QEvent::EnabledChange)
+            return;
+        QWidget::changeEvent(e);
     }
     void mousePressEvent(QMouseEvent *e) override { press(e); }
     void mouseReleaseEvent(QMouseEvent *e) override {
@@ -784,6 +791,15 @@ size_t GetWindowText(Window w, char *buf, size_t size) {
             s = wgt->window()->windowTitle();
     });
     return CopyOut(s, buf, size);
+}
+
+size_t TakeWindowText(Window w, char *buf, size_t size) {
+    size_t n = 0;
+    RunOnUi([&] {
+        n = GetWindowText(w, buf, size);
+        SetWindowText(w, "");
+    });
+    return n;
 }
 
 void SetTextLimit(Window w, uint32_t limit) {

@@ -141,6 +141,9 @@ bool CapturePointer(Window w, bool capture);
 void SetWindowText(Window w, std::string_view text);
 // Copies at most size - 1 bytes and a terminating zero; returns the bytes copied.
 size_t GetWindowText(Window w, char *buf, size_t size);
+// As GetWindowText, and empties the text in the same step: from another thread one wait for
+// the window's thread instead of two.
+size_t TakeWindowText(Window w, char *buf, size_t size);
 void SetTextLimit(Window w, uint32_t limit);
 
 // The single-line entry field control.
