@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,12 +121,24 @@ struct Watch {
 };
 Watch *g_watch = nullptr;
 
+// Line feeds in a batch's text: each ends one line.
+size_t LinesIn(const AppendBatch &batch) {
+    size_t lf = 0;
+    const char *p = batch.text.data(), *end = p + batch.text.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))))) {
+        ++lf;
+        ++p;
+    }
+    return lf;
+}
+
 MsgResult COUNTINGPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg == UM_APPENDBATCH && mp1) {
-        size_t lf = 0;
-        for (char *p : reinterpret_cast<AppendBatch *>(mp1)->pieces)
-            lf += p[0] && p[std::strlen(p) - 1] == '\n';
-        MsgResult r = CallProc(g_watch->displayProc, w, msg, mp1, mp2);
+    if (msg == UM_APPENDBATCH) {
+        std::unique_ptr<AppendBatch> batch = TakeAppendBatch(mp1, mp2);
+        if (!batch)
+            return 1;
+        size_t lf = LinesIn(*batch);
+        MsgResult r = CallProc(g_watch->displayProc, w, msg, MsgParam(batch.release()), 0);
         g_watch->linesShown += lf;
         return r;
     }
@@ -285,13 +298,9 @@ DrainResult Drain(bool usePty, const std::string &dir, const std::string &stream
 std::atomic<size_t> g_sinkLines{0};
 
 MsgResult SINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg == UM_APPENDBATCH && mp1) {
-        auto *batch = reinterpret_cast<AppendBatch *>(mp1);
-        size_t lf = 0;
-        for (char *p : batch->pieces)
-            lf += p[0] && p[std::strlen(p) - 1] == '\n';
-        delete batch;
-        g_sinkLines += lf;
+    if (msg == UM_APPENDBATCH) {
+        if (std::unique_ptr<AppendBatch> batch = TakeAppendBatch(mp1, mp2))
+            g_sinkLines += LinesIn(*batch);
         return 1;
     }
     return DefaultProc(w, msg, mp1, mp2);

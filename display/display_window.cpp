@@ -107,14 +107,17 @@ static MsgResult on_append_text(DisplayData *d, char *text) {
     return 1;
 }
 
+// The ring copies each piece; the batch, and with it the sender's credit, goes at the end.
+// The whole batch is one change: an idle display paints it at once, all of it.
 static MsgResult on_append_batch(DisplayData *d, std::unique_ptr<AppendBatch> batch) {
     if (!batch)
         return 1;
-    // Each piece passes to the ring, which owns it from then on.
-    for (char *&piece : batch->pieces) {
-        on_append_text(d, piece);
-        piece = nullptr;
+    for (size_t i = 0; i < batch->count(); ++i) {
+        ViewMove moved;
+        ViewAppendPiece(d, batch->piece(i), &moved);
+        NoteViewMove(d, moved);
     }
+    ScheduleFlush(d);
     return 1;
 }
 
@@ -167,6 +170,8 @@ MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         // Text handed over after the record is gone is still owned here.
         if (msg == UM_APPENDTEXT)
             std::free(reinterpret_cast<char *>(mp1));
+        else if (msg == UM_APPENDBATCH)
+            TakeAppendBatch(mp1, mp2);
         return DefaultProc(w, msg, mp1, mp2);
     }
     switch (msg) {
@@ -180,9 +185,7 @@ MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_BUTTON2DOWN: return on_button2_down(d, mp1, mp2);
     case MSG_TIMER: return on_timer(d, mp1);
     case UM_APPENDTEXT: return on_append_text(d, reinterpret_cast<char *>(mp1));
-    case UM_APPENDBATCH:
-        return on_append_batch(d,
-                               std::unique_ptr<AppendBatch>(reinterpret_cast<AppendBatch *>(mp1)));
+    case UM_APPENDBATCH: return on_append_batch(d, TakeAppendBatch(mp1, mp2));
     case UM_SETFONTSIZE: return on_set_font_size(d, mp1);
     case UM_COPYMARKED: return on_copy_marked(d);
     case UM_UNMARK: return on_unmark(d);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 constexpr uint32_t kRingSlots = 10240;
 // Stored lines are kept whole on the heap up to this size (text, line feed and the zero);
@@ -39,6 +40,9 @@ enum class AppendResult { NewLine, NewestChanged };
 
 struct Scrollback {
     std::array<char *, kRingSlots> lines{}; // malloc'd strings, or null; owned
+    // Bytes allocated for each line. A slot that the ring reuses keeps its allocation when
+    // the new line fits it, so a flood costs no allocation and free per line.
+    std::array<uint32_t, kRingSlots> capacity{};
     uint32_t lineCount = 0;
     uint32_t newest = 0;
     // Kept so that continuing a long newest line costs only the new piece: strlen,
@@ -55,6 +59,8 @@ struct Scrollback {
     // Stores `text` (malloc'd; taken over and freed when done) by the ring rules: it starts
     // a new line after a complete newest line, else it continues the newest line.
     AppendResult append(char *text);
+    // The same for a text the caller keeps; a zero byte in it ends it.
+    AppendResult append(std::string_view text);
     // Frees every line and starts over with one empty line.
     void erase();
     // Age of a slot: 0 for the newest line, greater for older ones.
@@ -62,5 +68,7 @@ struct Scrollback {
 
   private:
     AppendResult start_line(char *text);
-    AppendResult continue_line(char *text);
+    AppendResult start_line(std::string_view text);
+    AppendResult continue_line(std::string_view text);
+    void set_newest(char *line, size_t length, size_t capacity, uint32_t lineFeeds);
 };

@@ -35,7 +35,8 @@ static uint32_t follow_oldest(DisplayData *d) {
     return up;
 }
 
-AppendResult ViewAppend(DisplayData *d, char *text, ViewMove *moved) {
+template <typename Text>
+static AppendResult append_text(DisplayData *d, Text text, ViewMove *moved) {
     ViewMove m;
     const uint32_t shown = ShownBottom(d);
     const bool full = d->ring.lineCount == kRingSlots;
@@ -57,6 +58,14 @@ AppendResult ViewAppend(DisplayData *d, char *text, ViewMove *moved) {
     if (moved)
         *moved = m;
     return r;
+}
+
+AppendResult ViewAppend(DisplayData *d, char *text, ViewMove *moved) {
+    return append_text(d, text, moved);
+}
+
+AppendResult ViewAppendPiece(DisplayData *d, std::string_view text, ViewMove *moved) {
+    return append_text(d, text, moved);
 }
 
 void ViewErase(DisplayData *d) {

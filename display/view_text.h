@@ -5,6 +5,7 @@
 #include "display/display_data.h"
 
 #include <cstdint>
+#include <string_view>
 
 // How an append moved the view: rows it went up by (a new line outside review mode, or a
 // reviewed view pushed on because its oldest line was overwritten), and whether the line
@@ -19,6 +20,8 @@ struct ViewMove {
 // overwrites the oldest line it shows, the view moves on so that its top row holds the
 // oldest line. A mark loses each line the ring overwrites.
 AppendResult ViewAppend(DisplayData *d, char *text, ViewMove *moved = nullptr);
+// The same for a piece the caller keeps (the ring copies it).
+AppendResult ViewAppendPiece(DisplayData *d, std::string_view text, ViewMove *moved = nullptr);
 // Empties the ring to one empty line, the view onto it and the mark. Review mode stays.
 void ViewErase(DisplayData *d);
 // Age of a slot in the ring: 0 for the newest line.

@@ -23,11 +23,28 @@ struct Accumulator {
     size_t pos = 0;
 };
 
+// Runs without a NUL or a carriage return are copied whole; the next of each is looked for
+// only once the copy has passed the last one found.
 size_t StripNulCr(const char *in, size_t n, char *out) {
+    const char *p = in, *end = in + n;
+    auto next = [&](char c) {
+        const void *at = std::memchr(p, c, size_t(end - p));
+        return at ? static_cast<const char *>(at) : end;
+    };
+    const char *cr = next('\r'), *nul = next('\0');
     size_t kept = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (in[i] != '\0' && in[i] != '\r')
-            out[kept++] = in[i];
+    for (;;) {
+        const char *stop = cr < nul ? cr : nul;
+        std::memcpy(out + kept, p, size_t(stop - p));
+        kept += size_t(stop - p);
+        if (stop == end)
+            break;
+        p = stop + 1;
+        if (stop == cr)
+            cr = next('\r');
+        if (stop == nul)
+            nul = next('\0');
+    }
     out[kept] = 0;
     return kept;
 }
@@ -41,15 +58,9 @@ static void accumulate(Accumulator &acc, const char *piece, size_t len) {
     acc.text[acc.pos] = 0;
 }
 
-static char *heap_copy(const char *text, size_t len) {
-    char *p = static_cast<char *>(std::malloc(len + 1));
-    std::memcpy(p, text, len);
-    p[len] = 0;
-    return p;
-}
-
-// All pieces of one read travel in one post: a flood of short lines then costs the display
-// one message per read instead of one per line, and painting keeps up.
+// The display gets what arrives through one mailbox: a read's pieces join the batch that is
+// on its way while the display is busy, and an idle display is posted each read at once.
+static BatchMailbox g_displayMail;
 static BatchCredit g_displayCredit;
 // About one frame of a fast flood; a serial line never gets near it.
 static constexpr uint64_t kMaxBytesInFlight = 128 * 1024;
@@ -64,25 +75,55 @@ static void wait_for_display() {
     }
 }
 
+// The cleaned chunk goes to the log as it is and to the display cut after each line feed.
 static void route_to_display(const char *chunk, size_t n) {
-    wait_for_display();
-    auto batch = std::make_unique<AppendBatch>();
-    size_t start = 0;
-    while (start < n) {
-        const char *lf = static_cast<const char *>(std::memchr(chunk + start, '\n', n - start));
-        size_t end = lf ? size_t(lf - chunk) + 1 : n;
-        LogWrite(chunk + start, end - start);
-        batch->pieces.push_back(heap_copy(chunk + start, end - start));
-        start = end;
-    }
-    if (batch->pieces.empty())
+    if (n == 0)
         return;
-    batch->credit = &g_displayCredit;
-    batch->bytes = n;
-    g_displayCredit.bytesInFlight.fetch_add(n);
-    // The display owns a batch once the post is queued; a failed post leaves it here.
-    if (PostMsg(g_app.display, UM_APPENDBATCH, MsgParam(batch.get()), 0))
-        batch.release();
+    LogWrite(chunk, n);
+    wait_for_display();
+    bool post;
+    {
+        std::lock_guard hold(g_displayMail.lock);
+        if (!g_displayMail.open) {
+            g_displayMail.open = std::make_unique<AppendBatch>();
+            g_displayMail.open->credit = &g_displayCredit;
+        }
+        AppendBatch &batch = *g_displayMail.open;
+        const size_t base = batch.text.size();
+        batch.text.append(chunk, n);
+        for (size_t start = 0; start < n;) {
+            const void *lf = std::memchr(chunk + start, '\n', n - start);
+            size_t end = lf ? size_t(static_cast<const char *>(lf) - chunk) + 1 : n;
+            batch.ends.push_back(uint32_t(base + end));
+            start = end;
+        }
+        batch.endRead();
+        batch.bytes += n;
+        g_displayCredit.bytesInFlight.fetch_add(n);
+        post = !g_displayMail.posted;
+        g_displayMail.posted = true;
+    }
+    // A failed post (no display) leaves the batch here; it is dropped.
+    if (post && !PostMsg(g_app.display, UM_APPENDBATCH, 0, MsgParam(&g_displayMail)))
+        TakeAppendBatch(0, MsgParam(&g_displayMail));
+}
+
+// What a serial read has brought so far goes to the display while the read waits for the
+// line to go quiet, as long as nothing is being captured: the echo of a key is shown at
+// once, not a read time-out later. What a capture may claim stays for the read's end.
+struct ShownSoFar {
+    const char *raw;
+    char *clean;
+    size_t shown = 0;
+};
+
+static void show_arrived(void *context, size_t got) {
+    auto *s = static_cast<ShownSoFar *>(context);
+    if (g_link.captureMode.load() != CAPTURE_NONE || g_link.stopFlag.load())
+        return;
+    size_t n = StripNulCr(s->raw + s->shown, got - s->shown, s->clean);
+    s->shown = got;
+    route_to_display(s->clean, n);
 }
 
 static void route_to_macro(Accumulator &acc, char *chunk, size_t n) {
@@ -129,6 +170,12 @@ static void route_to_dump(const char *chunk, size_t n, bool silent) {
 
 void ReceiveThread() {
     CreateMessageQueue();
+    {
+        // A post an earlier thread left waiting may never be served (its window went away);
+        // this thread posts afresh, and a post that finds the mailbox empty is harmless.
+        std::lock_guard hold(g_displayMail.lock);
+        g_displayMail.posted = false;
+    }
     // The handle is taken once: a thread that was given up on at a reopen must not read the
     // new link's bytes.
     const LinkHandle link = g_link.handle;
@@ -137,11 +184,14 @@ void ReceiveThread() {
     Accumulator acc;
     for (;;) {
         const size_t asked = ReadLength();
-        long got = LinkRead(link, raw.get(), asked);
+        ShownSoFar early{raw.get(), clean.get()};
+        const bool showing = g_link.captureMode.load() == CAPTURE_NONE;
+        long got = LinkRead(link, raw.get(), asked, showing ? show_arrived : nullptr, &early);
         if (got < 0 || g_link.stopFlag)
             break;
         raw[size_t(got)] = 0;
-        size_t n = StripNulCr(raw.get(), size_t(got), clean.get());
+        // The read is routed as a whole, by the mode now, except what was shown already.
+        size_t n = StripNulCr(raw.get() + early.shown, size_t(got) - early.shown, clean.get());
         switch (g_link.captureMode.load()) {
         case CAPTURE_NONE:
             route_to_display(clean.get(), n);

@@ -21,9 +21,15 @@ enum LinkKind : uint8_t { LINK_FILE = 0, LINK_SERIAL = 1, LINK_PIPE = 2 };
 LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why = nullptr);
 // Ends the link; a read blocked in another thread returns -1 at once.
 void LinkClose(LinkHandle h);
+// Told during a read each time more bytes have arrived, with the count in the buffer so far,
+// while the read goes on: a serial read ends only when the line has gone quiet, and a reader
+// that shows what arrives need not wait for that.
+using LinkReadProgress = void (*)(void *context, size_t got);
 // Reads up to n bytes. Returns the count (0: serial time-out, or end of an ordinary file),
-// or -1 for an error, a closed handle or a peer that closed the stream.
-long LinkRead(LinkHandle h, void *buf, size_t n);
+// or -1 for an error, a closed handle or a peer that closed the stream. After a read that
+// filled its buffer the next one reads at once, before waiting on the line.
+long LinkRead(LinkHandle h, void *buf, size_t n, LinkReadProgress progress = nullptr,
+              void *context = nullptr);
 // Writes all n bytes; false on any error.
 bool LinkWrite(LinkHandle h, const void *buf, size_t n);
 

@@ -48,6 +48,9 @@ struct LinkEntry {
     DeviceControlBlock dcb;
     bool dcbKnown = false;
     std::atomic<int> readTimeoutMs{-1}; // -1: wait without limit
+    // The last read filled its buffer: more is most likely waiting, so the next read tries
+    // the descriptor before it polls.
+    std::atomic<bool> lastFilled{false};
 
     ~LinkEntry() {
         // Exclusive mode belongs to the terminal, not to this descriptor: on a line whose
@@ -294,25 +297,43 @@ bool idleWait(LinkEntry &e) {
 // byte has come for the read time-out, possibly with none. The descriptor is non-blocking, so
 // VTIME cannot do this: poll() waits the whole time-out again after every chunk, and a burst
 // without a quiet gap is therefore one read however slowly it trickles in.
-long readSerial(LinkEntry &e, char *buf, size_t n, int quietMs) {
+long readSerial(LinkEntry &e, char *buf, size_t n, int quietMs, LinkReadProgress progress,
+                void *context) {
     size_t got = 0;
+    bool tryFirst = e.lastFilled.exchange(false, std::memory_order_relaxed);
     for (;;) {
         pollfd p[2] = {{e.fd, POLLIN, 0}, {e.wake[0], POLLIN, 0}};
-        int rc = ::poll(p, 2, quietMs);
-        if (rc < 0 && errno == EINTR)
-            continue;
-        if (rc < 0 || e.closed || (p[1].revents & POLLIN))
-            return -1;
-        if (rc == 0)
-            return long(got); // the line has been quiet for the read time-out
-        bool hangup = (p[0].revents & (POLLHUP | POLLERR)) != 0;
+        bool hangup = false;
+        const bool unpolled = tryFirst;
+        if (tryFirst) {
+            // The descriptor is non-blocking: a read with nothing there fails with EAGAIN.
+            // Whatever else that read meets, a poll then tells what it means.
+            tryFirst = false;
+            if (e.closed)
+                return -1;
+        } else {
+            int rc = ::poll(p, 2, quietMs);
+            if (rc < 0 && errno == EINTR)
+                continue;
+            if (rc < 0 || e.closed || (p[1].revents & POLLIN))
+                return -1;
+            if (rc == 0)
+                return long(got); // the line has been quiet for the read time-out
+            hangup = (p[0].revents & (POLLHUP | POLLERR)) != 0;
+        }
         ssize_t r = ::read(e.fd, buf + got, n - got);
         if (r > 0) {
             got += size_t(r);
-            if (got == n)
+            if (got == n) {
+                e.lastFilled.store(true, std::memory_order_relaxed);
                 return long(got);
+            }
+            if (progress)
+                progress(context, got);
             continue;
         }
+        if (unpolled)
+            continue;
         if (r < 0 && (errno == EINTR || errno == EAGAIN) && !hangup)
             continue;
         // What arrived before a hang-up is delivered; the next read reports the hang-up.
@@ -414,7 +435,7 @@ void LinkClose(LinkHandle h) {
     }
 }
 
-long LinkRead(LinkHandle h, void *buf, size_t n) {
+long LinkRead(LinkHandle h, void *buf, size_t n, LinkReadProgress progress, void *context) {
     auto e = find(h);
     if (!e || e->closed)
         return -1;
@@ -433,21 +454,35 @@ long LinkRead(LinkHandle h, void *buf, size_t n) {
     }
     const int readTimeoutMs = e->readTimeoutMs.load();
     if (e->tty && readTimeoutMs >= 0)
-        return readSerial(*e, static_cast<char *>(buf), n, readTimeoutMs);
+        return readSerial(*e, static_cast<char *>(buf), n, readTimeoutMs, progress, context);
     // Pipes, and a line whose read time-out was never set, end a read when data is there.
+    bool tryFirst = e->lastFilled.exchange(false, std::memory_order_relaxed);
     for (;;) {
         pollfd p[2] = {{e->fd, POLLIN, 0}, {e->wake[0], POLLIN, 0}};
-        int rc = ::poll(p, 2, e->regularFile ? 0 : readTimeoutMs);
-        if (rc < 0 && errno == EINTR)
-            continue;
-        if (rc < 0 || e->closed || (p[1].revents & POLLIN))
-            return -1;
-        if (rc == 0)
-            return 0; // the read time-out passed with nothing received
-        bool hangup = (p[0].revents & (POLLHUP | POLLERR)) != 0;
+        bool hangup = false;
+        const bool unpolled = tryFirst && !e->regularFile;
+        if (unpolled) {
+            tryFirst = false;
+            if (e->closed)
+                return -1;
+        } else {
+            int rc = ::poll(p, 2, e->regularFile ? 0 : readTimeoutMs);
+            if (rc < 0 && errno == EINTR)
+                continue;
+            if (rc < 0 || e->closed || (p[1].revents & POLLIN))
+                return -1;
+            if (rc == 0)
+                return 0; // the read time-out passed with nothing received
+            hangup = (p[0].revents & (POLLHUP | POLLERR)) != 0;
+        }
         ssize_t got = ::read(e->fd, buf, n);
-        if (got > 0)
+        if (got > 0) {
+            if (size_t(got) == n)
+                e->lastFilled.store(true, std::memory_order_relaxed);
             return long(got);
+        }
+        if (unpolled)
+            continue;
         if (got < 0 && (errno == EINTR || errno == EAGAIN) && !hangup)
             continue;
         if (got == 0 && !hangup)

@@ -153,7 +153,7 @@ TEST_F(DisplayWindow, PostedTextAndBatchesArriveInOrder) {
     PostMsg(w_, UM_APPENDTEXT, MsgParam(HeapText("first\n")));
     auto *batch = new AppendBatch;
     for (const char *p : {"sec", "ond\n", "ab\b", "c\n", "open"})
-        batch->pieces.push_back(HeapText(p));
+        batch->add(p);
     PostMsg(w_, UM_APPENDBATCH, MsgParam(batch));
     PostMsg(w_, UM_APPENDTEXT, MsgParam(HeapText(" end\n")));
     drain();
@@ -168,7 +168,7 @@ TEST_F(DisplayWindow, AFloodIsStoredAtOnceAndPaintedOncePerFrame) {
     for (int i = 0; i < total; i += 100) {
         auto *batch = new AppendBatch;
         for (int k = i; k < i + 100; ++k)
-            batch->pieces.push_back(HeapText("flood " + std::to_string(k) + "\n"));
+            batch->add("flood " + std::to_string(k) + "\n");
         PostMsg(w_, UM_APPENDBATCH, MsgParam(batch));
     }
     drain();

@@ -376,7 +376,7 @@ class IncrementalPaint : public ::testing::Test {
         case Step::Batch: {
             auto *b = new AppendBatch;
             for (const std::string &p : s.pieces)
-                b->pieces.push_back(HeapText(p));
+                b->add(p);
             ASSERT_TRUE(PostMsg(w_, UM_APPENDBATCH, MsgParam(b)));
             break;
         }

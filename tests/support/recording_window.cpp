@@ -66,17 +66,26 @@ MsgResult RecordingWindow::take(Msg msg, MsgParam mp1, MsgParam mp2) {
         hook(p);
     // Text is taken over as the display takes it: the strings are freed here.
     if (msg == UM_APPENDBATCH) {
-        auto *batch = reinterpret_cast<AppendBatch *>(mp1);
-        {
-            std::lock_guard lock(mutex_);
+        // Destroyed at the end, which returns the sender's credit.
+        std::unique_ptr<AppendBatch> batch = TakeAppendBatch(mp1, mp2);
+        if (!batch)
+            return 1;
+        std::lock_guard lock(mutex_);
+        size_t piece = 0;
+        // A batch its sender made itself, without reads, counts as one read.
+        std::vector<uint32_t> reads = batch->readEnds;
+        if (reads.empty() || reads.back() != batch->count())
+            reads.push_back(uint32_t(batch->count()));
+        for (uint32_t end : reads) {
             std::vector<std::string> &pieces = record_.batches.emplace_back();
-            for (char *p : batch->pieces) {
-                pieces.emplace_back(p);
-                record_.pieces.emplace_back(p);
-                record_.shown += p;
+            for (; piece < end; ++piece) {
+                const std::string text(batch->piece(piece));
+                pieces.push_back(text);
+                record_.pieces.push_back(text);
+                record_.shown += text;
             }
         }
-        delete batch; // frees the pieces and returns the sender's credit
+        ++record_.appendPosts;
         return 1;
     }
     if (msg == UM_APPENDTEXT) {

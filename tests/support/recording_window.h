@@ -24,8 +24,11 @@ struct Record {
     std::vector<Posted> posted; // every message recorded but appended text, in arrival order
     std::string shown;          // appended text (UM_APPENDTEXT, UM_APPENDBATCH) joined
     std::vector<std::string> pieces;
-    std::vector<std::vector<std::string>> batches; // the pieces of each UM_APPENDBATCH
-    std::vector<std::string> texts;                // each UM_APPENDTEXT string
+    // The pieces of each read that a UM_APPENDBATCH carried: a batch gathers the reads that
+    // arrived while the display was busy (one its sender made itself counts as one read).
+    std::vector<std::vector<std::string>> batches;
+    size_t appendPosts = 0;         // UM_APPENDBATCH messages
+    std::vector<std::string> texts; // each UM_APPENDTEXT string
     size_t count(Msg m) const;
 };
 
