@@ -132,6 +132,7 @@ struct EchoPeer {
     int master = -1;
     std::string slave;
     std::atomic<bool> running{true};
+    std::atomic<int64_t> lastReadNs{0}; // when the latest bytes from Zelvon arrived
     std::thread thread;
 
     void open() {
@@ -148,6 +149,8 @@ struct EchoPeer {
             if (::poll(&p, 1, 50) != 1)
                 continue;
             ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0)
+                lastReadNs = Clock::now().time_since_epoch().count();
             if (n <= 0) {
                 // EIO until the other end is open: wait for it.
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -334,6 +337,7 @@ struct Target {
     bool rowCheck = false;
     int bandTop = 0, bandBottom = 0;
     std::vector<double> ms;
+    std::vector<double> toLine; // of that, from the press until the line had the byte
     int missed = 0;
 };
 
@@ -370,7 +374,7 @@ void FindEchoRow(X &x, Target &t, EchoPeer &peer) {
 }
 
 // Presses `sym` and waits for its echo; the release follows once the echo is seen.
-void Measure(X &x, Target &t, KeySym sym) {
+void Measure(X &x, Target &t, KeySym sym, const EchoPeer *peer) {
     x.settle(15);
     std::vector<uint32_t> before;
     if (t.rowCheck)
@@ -386,6 +390,9 @@ void Measure(X &x, Target &t, KeySym sym) {
                 continue;
         }
         t.ms.push_back(Ms(Clock::now() - start));
+        if (peer)
+            t.toLine.push_back(
+                Ms(Clock::time_point(Clock::duration(peer->lastReadNs.load())) - start));
         seen = true;
         break;
     }
@@ -396,7 +403,7 @@ void Measure(X &x, Target &t, KeySym sym) {
 
 // One run of `keys` keys on a target: letters, and every 50 keys an untimed line end so the
 // echo stays on the screen.
-void Run(X &x, Target &t, int keys, bool enterPath) {
+void Run(X &x, Target &t, int keys, bool enterPath, const EchoPeer *peer) {
     x.focus(t.window);
     x.settle(100);
     for (int i = 0; i < keys; ++i) {
@@ -404,9 +411,9 @@ void Run(X &x, Target &t, int keys, bool enterPath) {
         if (enterPath) {
             x.tap(letter); // typed into the command line: not timed
             x.settle(30);
-            Measure(x, t, XK_Return);
+            Measure(x, t, XK_Return, peer);
         } else {
-            Measure(x, t, letter);
+            Measure(x, t, letter, peer);
             if (i % 50 == 49) {
                 x.tap(XK_Return);
                 x.settle(30);
@@ -516,16 +523,16 @@ int main(int argc, char **argv) {
     x.unwatch();
     for (int run = 0; run < opt.runs; ++run) {
         x.watch(enter.window);
-        Run(x, enter, opt.keys, true);
+        Run(x, enter, opt.keys, true, &peer);
         x.chord(XK_Alt_L, XK_d); // direct mode on
         x.settle(300);
-        Run(x, direct, opt.keys, false);
+        Run(x, direct, opt.keys, false, &peer);
         x.chord(XK_Alt_L, XK_d); // and off again
         x.settle(300);
         x.unwatch();
         if (opt.xterm) {
             x.watch(xterm.window);
-            Run(x, xterm, opt.keys, false);
+            Run(x, xterm, opt.keys, false, nullptr);
             x.unwatch();
         }
         std::printf("run %d done\n", run + 1);
@@ -542,6 +549,9 @@ int main(int argc, char **argv) {
         if (opt.xterm && t != &xterm && xp50 > 0 && xp99 > 0)
             std::printf("  = %.1f x / %.1f x xterm", p50 / xp50, p99 / xp99);
         std::printf("\n");
+        if (!t->toLine.empty())
+            std::printf("%-22s   of that, key to the line: p50 %.2f ms  p99 %.2f ms\n", "",
+                        Percentile(t->toLine, 0.5), Percentile(t->toLine, 0.99));
     }
     term.stop();
     zelvon.stop();
