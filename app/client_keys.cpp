@@ -4,9 +4,9 @@
 
 #include "core/app_state.h"
 #include "core/client_messages.h"
+#include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
-#include "display/display_messages.h"
 #include "platform/desktop.h"
 #include "platform/frame.h"
 #include "platform/keys.h"

@@ -3,10 +3,10 @@
 
 #include "core/app_state.h"
 #include "core/client_messages.h"
+#include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/text_trim.h"
-#include "display/display_messages.h"
 #include "macro/macro_hook.h"
 #include "platform/command.h"
 #include "platform/desktop.h"

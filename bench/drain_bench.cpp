@@ -9,10 +9,10 @@
 // Figures are ratios and distributions to compare runs with, never a pass or a fail.
 #include "app/engine_requests.h"
 #include "core/app_state.h"
+#include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_messages.h"
 #include "display/display_window.h"
 #include "link/link_control.h"
 #include "platform/application.h"

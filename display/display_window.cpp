@@ -1,8 +1,8 @@
 // DISPLAYWINPROC and its handlers: each message is routed to the unit that owns its logic.
 #include "display/display_window.h"
 
+#include "core/display_messages.h"
 #include "display/clip_copy.h"
-#include "display/display_messages.h"
 #include "display/font_choice.h"
 #include "display/marked_text.h"
 #include "display/marking.h"

@@ -1,7 +1,7 @@
 // Marking of lines with button 1 and the auto-scroll timer that follows a held pointer.
 #include "display/marking.h"
 
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "display/review.h"
 #include "display/view_text.h"
 #include "display/view_update.h"

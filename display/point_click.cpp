@@ -2,8 +2,8 @@
 #include "display/point_click.h"
 
 #include "core/app_state.h"
+#include "core/display_messages.h"
 #include "core/text_trim.h"
-#include "display/display_messages.h"
 #include "display/marking.h"
 #include "display/notify.h"
 #include "display/view_update.h"

@@ -1,7 +1,7 @@
 // Review mode and its keys.
 #include "display/review.h"
 
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "display/notify.h"
 #include "display/view_text.h"
 #include "display/view_update.h"

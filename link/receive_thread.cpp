@@ -3,12 +3,12 @@
 
 #include "core/app_state.h"
 #include "core/client_messages.h"
+#include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "core/string_queue.h"
 #include "core/text_trim.h"
-#include "display/display_messages.h"
 
 #include <algorithm>
 #include <cstdlib>

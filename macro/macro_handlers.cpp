@@ -4,9 +4,9 @@
 #include "macro/macro_handlers.h"
 
 #include "core/app_state.h"
+#include "core/display_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_messages.h"
 #include "platform/thread.h"
 #include "settings/user_profile.h"
 

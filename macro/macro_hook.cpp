@@ -13,9 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-constexpr size_t kForwarderStack = 64000;
+static constexpr size_t kForwarderStack = 64000;
 
 // While a macro runs the engine serves no request, so a Break the user presses would wait
 // behind the macro; this thread sends it to the debugger at once instead.
@@ -46,8 +44,6 @@ class BreakForwarder {
     std::atomic<bool> stop_{false};
     Thread thread_;
 };
-
-} // namespace
 
 MacroResult RunMacroLine(const char *line) {
     // The "*" becomes a blank, so blanks between it and the name go with the trim.

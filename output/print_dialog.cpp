@@ -10,11 +10,10 @@
 #include "platform/dialog.h"
 #include "platform/frame.h"
 
-namespace {
 // Set and cleared on the user-interface thread only.
-bool g_printing = false;
+static bool g_printing = false;
 
-void reset(Window dlg) {
+static void reset(Window dlg) {
     g_printCancel = 0;
     EnableItem(dlg, IDC_PRINT_OK, true);
     EnableItem(dlg, IDC_PRINT_CANCEL, true);
@@ -23,7 +22,7 @@ void reset(Window dlg) {
     SetItemFocus(dlg, IDC_PRINT_OK);
 }
 
-MsgResult on_ok(Window dlg) {
+static MsgResult on_ok(Window dlg) {
     if (g_printing)
         return 0;
     EnableItem(dlg, IDC_PRINT_OK, false);
@@ -37,7 +36,7 @@ MsgResult on_ok(Window dlg) {
     return 0;
 }
 
-MsgResult on_cancel(Window dlg) {
+static MsgResult on_cancel(Window dlg) {
     if (g_printing) {
         EnableItem(dlg, IDC_PRINT_CANCEL, false);
         SetItemText(dlg, IDC_PRINT_STATUS, "Stopping print...");
@@ -50,7 +49,7 @@ MsgResult on_cancel(Window dlg) {
     return 0;
 }
 
-MsgResult on_done(Window dlg, MsgParam result) {
+static MsgResult on_done(Window dlg, MsgParam result) {
     if (result == 0)
         SoundAlarm(Alarm::Note);
     g_printing = false;
@@ -59,14 +58,13 @@ MsgResult on_done(Window dlg, MsgParam result) {
     return 0;
 }
 
-MsgResult on_command(Window dlg, MsgParam id) {
+static MsgResult on_command(Window dlg, MsgParam id) {
     switch (id) {
     case IDC_PRINT_OK: return on_ok(dlg);
     case IDC_PRINT_CANCEL: return on_cancel(dlg);
     default: return 0;
     }
 }
-} // namespace
 
 MsgResult PRINTDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {

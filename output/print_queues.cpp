@@ -9,17 +9,15 @@
 #include <cstring>
 #include <mutex>
 
-namespace {
-std::mutex g_lock; // guards the three below and printQueueName
-std::vector<PrintQueueInfo> g_queueList;
-int32_t g_currentQueue = -1;
+static std::mutex g_lock; // guards the three below and printQueueName
+static std::vector<PrintQueueInfo> g_queueList;
+static int32_t g_currentQueue = -1;
 
 // Settles the live record's name; the caller holds the lock.
-int32_t settle(std::string_view systemDefault) {
+static int32_t settle(std::string_view systemDefault) {
     return SettlePrintQueueName(g_queueList, systemDefault, g_profile.printQueueName,
                                 sizeof g_profile.printQueueName);
 }
-} // namespace
 
 int32_t FindPrintQueue(const std::vector<PrintQueueInfo> &queues, std::string_view name) {
     for (size_t i = 0; i < queues.size(); ++i)
@@ -76,7 +74,9 @@ uint32_t QueryPrintQueues(bool showDialog) {
         shown = g_queueList;
         std::memcpy(chosen, g_profile.printQueueName, sizeof chosen);
     }
-    const bool accepted = RunPrinterSetupDialog(g_app.frame, shown, chosen, sizeof chosen) == 1;
+    const int32_t selected = FindStoredPrintQueue(shown, FixedText(chosen));
+    const bool accepted =
+        RunPrinterSetupDialog(g_app.frame, shown, selected, chosen, sizeof chosen) == 1;
     std::lock_guard lock(g_lock);
     if (accepted)
         StoreText(g_profile.printQueueName, FixedText(chosen));

@@ -14,11 +14,10 @@
 std::atomic<uint32_t> g_printCancel{0};
 std::atomic<uint32_t> g_printedLines{0};
 
-namespace {
-constexpr const char *JOB_NAME = "Zelvon";
-constexpr const char *FALLBACK_FACE = "Courier";
+static constexpr const char *JOB_NAME = "Zelvon";
+static constexpr const char *FALLBACK_FACE = "Courier";
 
-void select_font(PrintJob *job, int32_t points, int32_t dpiX, int32_t dpiY) {
+static void select_font(PrintJob *job, int32_t points, int32_t dpiX, int32_t dpiY) {
     std::vector<PrinterFontInfo> fonts = PrintJobFonts(job);
     int32_t chosen = ChoosePrintFont(fonts, points);
     bool outline = chosen >= 0 ? PrintJobSelectFont(job, fonts[size_t(chosen)].face,
@@ -30,10 +29,9 @@ void select_font(PrintJob *job, int32_t points, int32_t dpiX, int32_t dpiY) {
 }
 
 // The next line of the buffer at `p`, or null at the empty string or the buffer's end.
-char *line_at(char *p, char *end) {
+static char *line_at(char *p, char *end) {
     return p < end && *p ? p : nullptr;
 }
-} // namespace
 
 uint32_t PrintText(char *buffer, size_t size) {
     g_printedLines = 0;

@@ -3,7 +3,7 @@
 #include "output/printing.h"
 
 #include "core/app_state.h"
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "output/print_text.h"
 
 #include <memory>

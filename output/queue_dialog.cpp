@@ -2,32 +2,31 @@
 #include "output/queue_dialog.h"
 
 #include "core/dialog_text.h"
-#include "output/print_queues.h"
 #include "platform/dialog.h"
 
-namespace {
 struct QueueChoice {
     const std::vector<PrintQueueInfo> *queues;
+    int32_t selected;
     char *name;
     size_t size;
 };
 
-QueueChoice *choice_of(Window dlg) {
+static QueueChoice *choice_of(Window dlg) {
     return reinterpret_cast<QueueChoice *>(GetWindowWord(dlg));
 }
 
-MsgResult on_init(Window dlg, MsgParam param) {
+static MsgResult on_init(Window dlg, MsgParam param) {
     SetWindowWord(dlg, param);
     const QueueChoice *c = choice_of(dlg);
     ListClear(dlg, IDC_QUEUE_LIST);
     for (const PrintQueueInfo &q : *c->queues)
         ListAppend(dlg, IDC_QUEUE_LIST, q.comment.empty() ? q.name : q.comment);
-    ListSelect(dlg, IDC_QUEUE_LIST, FindStoredPrintQueue(*c->queues, FixedText(c->name, c->size)));
+    ListSelect(dlg, IDC_QUEUE_LIST, c->selected);
     SetItemFocus(dlg, IDC_QUEUE_LIST);
     return 0;
 }
 
-MsgResult on_ok(Window dlg) {
+static MsgResult on_ok(Window dlg) {
     const QueueChoice *c = choice_of(dlg);
     int32_t selected = ListSelection(dlg, IDC_QUEUE_LIST);
     if (selected >= 0 && size_t(selected) < c->queues->size())
@@ -36,19 +35,18 @@ MsgResult on_ok(Window dlg) {
     return 0;
 }
 
-MsgResult on_control(Window dlg, MsgParam mp1, MsgParam mp2) {
+static MsgResult on_control(Window dlg, MsgParam mp1, MsgParam mp2) {
     if (ControlId(mp1) == IDC_QUEUE_LIST && ControlCode(mp1) == CN_ENTER)
         return on_ok(dlg);
     return DefaultDialogProc(dlg, MSG_CONTROL, mp1, mp2);
 }
 
-MsgResult on_command(Window dlg, MsgParam id) {
+static MsgResult on_command(Window dlg, MsgParam id) {
     switch (id) {
     case 1: return on_ok(dlg);
     default: return DefaultDialogProc(dlg, MSG_COMMAND, id, 0); // Cancel ends with 2
     }
 }
-} // namespace
 
 MsgResult QUEUEDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {
@@ -59,8 +57,8 @@ MsgResult QUEUEDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
     }
 }
 
-uint32_t RunPrinterSetupDialog(Window owner, const std::vector<PrintQueueInfo> &queues, char *name,
-                               size_t size) {
-    QueueChoice choice{&queues, name, size};
+uint32_t RunPrinterSetupDialog(Window owner, const std::vector<PrintQueueInfo> &queues,
+                               int32_t selected, char *name, size_t size) {
+    QueueChoice choice{&queues, selected, name, size};
     return RunDialog(owner, DLG_PRINTER_SETUP, QUEUEDLGPROC, reinterpret_cast<MsgParam>(&choice));
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 // Modal, owned by `owner`. Lists `queues` (comment, or name when the comment is empty) with
-// the queue named by `name` selected. OK or a double-click stores the selected queue's name in
+// item `selected` selected (-1: none). OK or a double-click stores the selected queue's name in
 // `name` (`size` bytes; unchanged when nothing is selected) and ends with 1; Cancel ends with 2.
-uint32_t RunPrinterSetupDialog(Window owner, const std::vector<PrintQueueInfo> &queues, char *name,
-                               size_t size);
+uint32_t RunPrinterSetupDialog(Window owner, const std::vector<PrintQueueInfo> &queues,
+                               int32_t selected, char *name, size_t size);
 MsgResult QUEUEDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2);

@@ -42,10 +42,19 @@ if [ ! -S "$socket" ]; then
     exit 1
 fi
 
-"$profile_tool" --file "$demo_dir/ZELVON.INI" set 'portName=\PIPE\DMPFMT'
+# Structure formatting with the built-in parser on the headers that describe the simulator's
+# memory; the make command (run by Apply in File, H files) preprocesses them into c.lst.
+headers="$root/tests/structs/fixtures/include"
+make_command="gcc -E -P -I$headers $headers/kernel.h -o c.lst"
+"$profile_tool" --file "$demo_dir/ZELVON.INI" set 'portName=\PIPE\DMPFMT' structFlags=0x01 \
+    makeOutputFile=c.lst "makeCommand=$make_command"
+(cd "$demo_dir" && eval "$make_command")
 
 cd "$demo_dir"
-# The help file is found along DPATH when Zelvon is not installed.
+# The help file is found along DPATH, and the shipped macros along PATH, when Zelvon is not
+# installed.
 export DPATH="$root/resources${DPATH:+:$DPATH}"
-echo "demo.sh: starting Zelvon in $demo_dir (try the debugger commands help, r and db %1000)"
+export PATH="$root/macros:$PATH"
+echo "demo.sh: starting Zelvon in $demo_dir; try the debugger commands help, r and db %1000,"
+echo "demo.sh: the structure dump fm 30:2000 TCB and the macro *walk 30:30000 20 0 3"
 "$root/build/zelvon"

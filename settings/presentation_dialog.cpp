@@ -2,7 +2,7 @@
 #include "settings/presentation_dialog.h"
 
 #include "core/app_state.h"
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "platform/dialog.h"
 #include "settings/list_choice.h"
 #include "settings/user_profile.h"

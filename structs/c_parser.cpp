@@ -40,8 +40,6 @@ const KeywordRow KEYWORD_TABLE[23] = {
     {nullptr, 0, 0},
 };
 
-namespace {
-
 // Character classes of the C library's classification, looked up once per parse.
 enum : uint8_t { CC_DIGIT = 1, CC_ALPHA = 2, CC_WORD = 4 };
 
@@ -57,9 +55,9 @@ struct ParserState {
     std::FILE *diagnostics = stderr;
 };
 
-ParserState g_p;
+static ParserState g_p;
 
-int32_t basic_size(int32_t tokenNumber) {
+static int32_t basic_size(int32_t tokenNumber) {
     switch (tokenNumber) {
     case KW_INT:
     case KW_UNSIGNED:
@@ -74,18 +72,18 @@ int32_t basic_size(int32_t tokenNumber) {
 }
 
 // Sums and products of sizes wrap as the record's 32-bit numbers do, without undefined steps.
-int32_t wrap32(int64_t v) {
+static int32_t wrap32(int64_t v) {
     return int32_t(uint32_t(uint64_t(v)));
 }
 
-void ClassifyCharacters() {
+static void ClassifyCharacters() {
     for (int c = 0; c < 256; ++c)
         g_p.classes[c] =
             uint8_t((std::isdigit(c) ? CC_DIGIT : 0) | (std::isalpha(c) ? CC_ALPHA : 0) |
                     (std::isalnum(c) || c == '_' ? CC_WORD : 0));
 }
 
-Token NextToken() {
+static Token NextToken() {
     TextReader *in = g_p.in;
     const uint8_t *classes = g_p.classes;
     for (;;) {
@@ -145,19 +143,19 @@ Token NextToken() {
     }
 }
 
-void Advance() {
+static void Advance() {
     g_p.current = NextToken();
 }
 
-bool IsPunct(const Token &t, char c) {
+static bool IsPunct(const Token &t, char c) {
     return t.kind == TOK_PUNCT && t.value == c;
 }
 
-bool IsKeyword(const Token *t, int32_t number) {
+static bool IsKeyword(const Token *t, int32_t number) {
     return t && t->kind == TOK_KEYWORD && t->value == number;
 }
 
-void Expect(int32_t kind, int32_t value, int checkPoint) {
+static void Expect(int32_t kind, int32_t value, int checkPoint) {
     if (g_p.current.kind == kind && g_p.current.value == value) {
         Advance();
         return;
@@ -168,7 +166,7 @@ void Expect(int32_t kind, int32_t value, int checkPoint) {
     LayoutAbort("Syntax error");
 }
 
-void SkipStatement() {
+static void SkipStatement() {
     int depth = 0;
     for (;;) {
         Advance();
@@ -184,18 +182,18 @@ void SkipStatement() {
     }
 }
 
-void ClearDeclaration() {
+static void ClearDeclaration() {
     g_p.declaration = EntryList{};
     g_p.used = 0;
 }
 
-void FreeTokenCopies() {
+static void FreeTokenCopies() {
     ClearDeclaration();
     g_p.copies.clear();
     g_p.copies.shrink_to_fit();
 }
 
-Token *CopyToken(const Token &from) {
+static Token *CopyToken(const Token &from) {
     if (g_p.used == g_p.copies.size()) {
         try {
             g_p.copies.emplace_back();
@@ -209,7 +207,7 @@ Token *CopyToken(const Token &from) {
     return t;
 }
 
-void CollectDeclaration() {
+static void CollectDeclaration() {
     ClearDeclaration();
     EntryList &list = g_p.declaration;
     while (!IsPunct(g_p.current, ';')) {
@@ -227,19 +225,19 @@ void CollectDeclaration() {
     }
 }
 
-Token *First() {
+static Token *First() {
     return static_cast<Token *>(g_p.declaration.head);
 }
-Token *NextOf(const Token *t) {
+static Token *NextOf(const Token *t) {
     return static_cast<Token *>(t->next);
 }
-Token *PrevOf(const Token *t) {
+static Token *PrevOf(const Token *t) {
     return static_cast<Token *>(t->prev);
 }
 
 // The name a union or enum member gets: its declaration's last token, or, when that is a
 // punctuation mark (enum e v[2]), the last name before it.
-SymbolEntry *UnionEnumName() {
+static SymbolEntry *UnionEnumName() {
     for (Token *t = static_cast<Token *>(g_p.declaration.tail); t; t = PrevOf(t)) {
         if (t == g_p.declaration.tail && t->symbol)
             return t->symbol;
@@ -255,7 +253,7 @@ struct BodyState {
     MemberEntry *member = nullptr; // carries over between the declarations of one body
 };
 
-MemberEntry *AddMember(BodyState &b, SymbolEntry *symbol, int32_t size) {
+static MemberEntry *AddMember(BodyState &b, SymbolEntry *symbol, int32_t size) {
     MemberEntry *m = NewMemberEntry();
     m->symbol = symbol;
     m->elementSize = size;
@@ -265,14 +263,14 @@ MemberEntry *AddMember(BodyState &b, SymbolEntry *symbol, int32_t size) {
     return m;
 }
 
-void AddToTotal(BodyState &b) {
+static void AddToTotal(BodyState &b) {
     if (!b.member)
         LayoutAbort("Syntax error");
     b.total = wrap32(int64_t(b.total) + int64_t(b.member->elementSize) * b.member->count);
 }
 
 // Applies a type word to the size in force; false when the token is no type word.
-bool MemberTypeWord(const Token *t, int32_t *size) {
+static bool MemberTypeWord(const Token *t, int32_t *size) {
     const SymbolEntry *sym = t->symbol;
     if (IsKeyword(t, KW_STRUCT))
         return true;
@@ -302,7 +300,7 @@ bool MemberTypeWord(const Token *t, int32_t *size) {
     return false;
 }
 
-void ProcessMembers(BodyState &b) {
+static void ProcessMembers(BodyState &b) {
     int32_t size = -1;
     for (Token *t = First(); t; t = NextOf(t)) {
         if (t->kind == TOK_KEYWORD || t->kind == TOK_NAME) {
@@ -331,7 +329,7 @@ void ProcessMembers(BodyState &b) {
     AddToTotal(b);
 }
 
-StructEntry *ParseStruct() {
+static StructEntry *ParseStruct() {
     if (g_p.current.kind != TOK_NAME)
         LayoutAbort("Syntax error");
     SymbolEntry *tag = g_p.current.symbol;
@@ -505,7 +503,7 @@ void ParseTypedef() {
     }
 }
 
-int RunParse(TextReader *in) {
+static int RunParse(TextReader *in) {
     ClassifyCharacters();
     g_p.in = in;
     g_p.checkPoint = 0;
@@ -529,8 +527,6 @@ int RunParse(TextReader *in) {
     g_p.in = nullptr;
     return completed ? 1 : 0;
 }
-
-} // namespace
 
 void hLoadKeywords() {
     hReset();

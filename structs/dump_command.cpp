@@ -16,23 +16,21 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
 // One line of work text: 399 characters and the terminating zero.
-constexpr size_t kWordSize = 400;
+static constexpr size_t kWordSize = 400;
 
-const char kUnknownTag[] = "Unknown struct tag. Tags are case sensitive.\n";
-const char kNoCurrentStruct[] =
+static const char kUnknownTag[] = "Unknown struct tag. Tags are case sensitive.\n";
+static const char kNoCurrentStruct[] =
     "No current structure: choose one in the struct list (Alt+S) or name a tag after the "
     "address.\n";
-const char kNoAnswer[] = "No answer from the debugger within 10 seconds.\n";
+static const char kNoAnswer[] = "No answer from the debugger within 10 seconds.\n";
 
 // Set when a dump was requested, cleared by the UM_FORMATDUMP (or the time limit) that ends
 // it; engine thread only.
-bool g_pending = false;
+static bool g_pending = false;
 
 // The next blank-separated word (runs of blanks are one separator, tabs are no blanks).
-const char *next_word(const char *p, char *word) {
+static const char *next_word(const char *p, char *word) {
     while (*p == ' ')
         ++p;
     size_t n = 0;
@@ -45,12 +43,10 @@ const char *next_word(const char *p, char *word) {
     return p + n;
 }
 
-void stop_timers() {
+static void stop_timers() {
     StopTimer(g_app.engine, TID_DUMP_CAPTURE);
     StopTimer(g_app.engine, TID_DUMP_ANSWER_LIMIT);
 }
-
-} // namespace
 
 DumpStart StartStructDump(const char *line) {
     char command[kWordSize], addressWord[kWordSize], tag[kWordSize];

@@ -9,19 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
 // Room for an address, a name of up to 127 characters and a full value text.
-constexpr size_t kLineSize = 600;
+static constexpr size_t kLineSize = 600;
 
-const char kAddressingError1[] = "Addressing error 1. Try .i to page it in.\n";
-const char kAddressingError2[] =
+static const char kAddressingError1[] = "Addressing error 1. Try .i to page it in.\n";
+static const char kAddressingError2[] =
     "Addressing error 2. Increase COM Special Timeout on the heuristics dialog.\n";
 
-void emit_line(void *, const char *text, LogFormat log) {
+static void emit_line(void *, const char *text, LogFormat log) {
     EmitLine(text, log);
 }
-void show_line(void *, const char *text, LogFormat log) {
+static void show_line(void *, const char *text, LogFormat log) {
     ShowLine(text, log);
 }
 
@@ -61,19 +59,19 @@ struct ValueText {
     }
 };
 
-uint32_t le16(const uint8_t *p) {
+static uint32_t le16(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8;
 }
-uint32_t le32(const uint8_t *p) {
+static uint32_t le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint32_t address(const DumpView &v, int64_t offset) {
+static uint32_t address(const DumpView &v, int64_t offset) {
     return uint32_t(uint64_t(v.base) + uint64_t(offset));
 }
 
 // A structure larger than the byte buffer: its members from `offset` on cannot be shown.
-void beyond_buffer(const DumpView &v, int64_t offset, const LineSink &sink) {
+static void beyond_buffer(const DumpView &v, int64_t offset, const LineSink &sink) {
     char line[200];
     std::snprintf(line, sizeof line,
                   "The structure is larger than the %u bytes a dump can hold; members from "
@@ -82,11 +80,9 @@ void beyond_buffer(const DumpView &v, int64_t offset, const LineSink &sink) {
     sink.emit(sink.ctx, line, LogFormat::NewLine);
 }
 
-bool buffer_full(const DumpView &v) {
+static bool buffer_full(const DumpView &v) {
     return v.count >= v.capacity;
 }
-
-} // namespace
 
 LineSink EngineLineSink() {
     return LineSink{emit_line, show_line, nullptr};

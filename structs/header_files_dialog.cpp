@@ -16,25 +16,23 @@
 
 #include <cstdio>
 
-namespace {
-
 // One line of work text; the stored fields hold 259 characters.
-constexpr size_t kWorkTextSize = 400;
-constexpr uint32_t kFieldTextLimit = 259;
+static constexpr size_t kWorkTextSize = 400;
+static constexpr uint32_t kFieldTextLimit = 259;
 
 // Set when OK was pressed in this run of the dialog: the dialog closes once a load reported.
-uint32_t g_okPressed = 0;
+static uint32_t g_okPressed = 0;
 
-void alert(Window dlg, const char *caption, const char *text) {
+static void alert(Window dlg, const char *caption, const char *text) {
     ShowMessageBox(dlg, caption, text, BoxIcon::None);
 }
 
-void enable_integer_size(Window dlg, bool enable) {
+static void enable_integer_size(Window dlg, bool enable) {
     for (uint32_t id : {IDC_HF_INT2, IDC_HF_INT4, IDC_HF_INTSIZE_GROUP})
         EnableItem(dlg, id, enable);
 }
 
-MsgResult on_init(Window dlg) {
+static MsgResult on_init(Window dlg) {
     g_okPressed = 0;
     SetItemTextLimit(dlg, IDC_HF_MAKE_COMMAND, kFieldTextLimit);
     SetItemTextLimit(dlg, IDC_HF_MAKE_OUTPUT, kFieldTextLimit);
@@ -53,13 +51,13 @@ MsgResult on_init(Window dlg) {
     return 0;
 }
 
-void read_trimmed(Window dlg, uint32_t id, char *text) {
+static void read_trimmed(Window dlg, uint32_t id, char *text) {
     GetItemText(dlg, id, text, kWorkTextSize);
     TrimLeft(text);
     TrimRight(text);
 }
 
-MsgResult on_store(Window dlg) {
+static MsgResult on_store(Window dlg) {
     if (!ItemChecked(dlg, IDC_HF_ENABLE)) {
         g_profile.structFlags &= ~STRUCT_FORMATTING_ENABLED;
         return 1;
@@ -84,12 +82,12 @@ MsgResult on_store(Window dlg) {
 
 // Posts a request with the dialog as requester; without an engine to answer, answers it as
 // a failure would be answered, or the dialog would stay disabled for good.
-void request(Window dlg, Msg msg, MsgParam failed) {
+static void request(Window dlg, Msg msg, MsgParam failed) {
     if (!g_app.engine || !PostMsg(g_app.engine, msg, dlg, 0))
         PostMsg(dlg, UM_DONE, msg, failed);
 }
 
-MsgResult on_apply(Window dlg) {
+static MsgResult on_apply(Window dlg) {
     EnableMenuItem(g_app.frame, CMD_STRUCT_LIST, false);
     if (!SendMsg(dlg, UM_STOREHFILES))
         return 0;
@@ -103,7 +101,7 @@ MsgResult on_apply(Window dlg) {
     return 0;
 }
 
-MsgResult on_ok(Window dlg) {
+static MsgResult on_ok(Window dlg) {
     g_okPressed = 1;
     SendMsg(dlg, UM_STOREHFILES);
     if (g_profile.structFlags & STRUCT_FORMATTING_ENABLED)
@@ -114,7 +112,7 @@ MsgResult on_ok(Window dlg) {
     return 0;
 }
 
-MsgResult on_command(Window dlg, MsgParam id) {
+static MsgResult on_command(Window dlg, MsgParam id) {
     // While the make or the load runs the dialog is disabled; Esc or the close button must
     // not end it before the engine has answered.
     if (!IsWindowEnabled(dlg))
@@ -127,14 +125,14 @@ MsgResult on_command(Window dlg, MsgParam id) {
     }
 }
 
-MsgResult on_control(Window dlg, MsgParam mp1) {
+static MsgResult on_control(Window dlg, MsgParam mp1) {
     const uint32_t id = ControlId(mp1);
     if (id == IDC_HF_LISTING || id == IDC_HF_BUILTIN)
         enable_integer_size(dlg, id == IDC_HF_BUILTIN);
     return 0;
 }
 
-MsgResult on_enable(Window dlg, bool enable) {
+static MsgResult on_enable(Window dlg, bool enable) {
     const bool on = enable && !g_app.busy;
     EnableWindow(dlg, on);
     for (uint32_t id : {IDC_HF_ENABLE, IDC_HF_LISTING, IDC_HF_BUILTIN, IDC_HF_MAKE_COMMAND,
@@ -149,7 +147,7 @@ MsgResult on_enable(Window dlg, bool enable) {
     return 0;
 }
 
-MsgResult on_make_done(Window dlg, MsgParam status) {
+static MsgResult on_make_done(Window dlg, MsgParam status) {
     if (status == 0) {
         g_app.busy = 1;
         request(dlg, UM_PARSEHEADERS, 0);
@@ -164,7 +162,7 @@ MsgResult on_make_done(Window dlg, MsgParam status) {
     return 0;
 }
 
-MsgResult on_load_done(Window dlg, MsgParam result) {
+static MsgResult on_load_done(Window dlg, MsgParam result) {
     if (result == 0) {
         int line = 0;
         char file[sizeof g_profile.makeOutputFile + 1];
@@ -181,15 +179,13 @@ MsgResult on_load_done(Window dlg, MsgParam result) {
     return 0;
 }
 
-MsgResult on_done(Window dlg, MsgParam code, MsgParam result) {
+static MsgResult on_done(Window dlg, MsgParam code, MsgParam result) {
     switch (code) {
     case UM_STARTMAKE: return on_make_done(dlg, result);
     case UM_PARSEHEADERS: return on_load_done(dlg, result);
     default: return 0;
     }
 }
-
-} // namespace
 
 MsgResult HFILESDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {

@@ -22,11 +22,9 @@
 
 static std::atomic<bool> g_lastLoadFailed{false};
 
-namespace {
 struct FileCloser {
     void operator()(std::FILE *f) const { std::fclose(f); }
 };
-} // namespace
 
 // The make output file's name: a stored field need not hold its terminator.
 static void output_file_name(char *name, size_t size) {

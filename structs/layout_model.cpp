@@ -189,8 +189,6 @@ void AppendMember(StructEntry *s, MemberEntry *m) {
     list_append(&s->members, m);
 }
 
-namespace {
-
 // The records of the tables and the texts they own live in one arena: they are never freed
 // one by one, and hReset releases them all at once, which keeps a reload of a large header set
 // from spending longer on freeing than on parsing.
@@ -248,15 +246,13 @@ class Arena {
     char *end_ = nullptr;
 };
 
-Arena g_arena;
+static Arena g_arena;
 
 template <typename T> T *new_record(int32_t ord) {
     T *e = new (g_arena.take(sizeof(T))) T{};
     e->ord = ord;
     return e;
 }
-
-} // namespace
 
 char *LayoutText(const char *text) {
     const size_t n = std::strlen(text);

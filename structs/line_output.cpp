@@ -2,10 +2,10 @@
 #include "structs/line_output.h"
 
 #include "core/app_state.h"
+#include "core/display_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "core/string_queue.h"
-#include "display/display_messages.h"
 
 #include <cstdlib>
 #include <cstring>

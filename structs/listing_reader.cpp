@@ -13,15 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-void skip_blanks(const char *&p) {
+static void skip_blanks(const char *&p) {
     while (*p && std::isspace(static_cast<unsigned char>(*p)))
         ++p;
 }
 
 // A %s item, cut to `max` characters (the rest of the word is passed over).
-bool read_word(const char *&p, char *out, size_t max) {
+static bool read_word(const char *&p, char *out, size_t max) {
     skip_blanks(p);
     if (!*p)
         return false;
@@ -36,7 +34,7 @@ bool read_word(const char *&p, char *out, size_t max) {
 }
 
 // A %d item; numbers beyond 32 bits are held at the nearest limit.
-bool read_number(const char *&p, int32_t *value) {
+static bool read_number(const char *&p, int32_t *value) {
     skip_blanks(p);
     const char *q = p;
     bool negative = false;
@@ -59,7 +57,7 @@ bool read_number(const char *&p, int32_t *value) {
 
 // A header line. A line that names another aggregate, or from which the five items cannot be
 // read, opens nothing: the member lines after it then belong to no structure.
-StructEntry *read_header(const char *aggregate) {
+static StructEntry *read_header(const char *aggregate) {
     const char *p = std::strstr(aggregate + std::strlen("Aggregate"), "structure");
     if (!p)
         return nullptr;
@@ -74,7 +72,7 @@ StructEntry *read_header(const char *aggregate) {
     return static_cast<StructEntry *>(hinsert(NewStructEntry(tag, size)));
 }
 
-void read_member(StructEntry *open, char *line) {
+static void read_member(StructEntry *open, char *line) {
     const char *p = line;
     char word[LISTING_LINE_MAX + 1];
     int32_t offset = 0, length = 0;
@@ -100,7 +98,7 @@ void read_member(StructEntry *open, char *line) {
     AppendMember(open, m);
 }
 
-int read_all(TextReader *in) {
+static int read_all(TextReader *in) {
     const bool completed = RunGuarded([in] {
         StructEntry *open = nullptr;
         char line[LISTING_LINE_MAX + 1];
@@ -113,8 +111,6 @@ int read_all(TextReader *in) {
     });
     return completed ? 1 : 0;
 }
-
-} // namespace
 
 int ReadListing(std::FILE *file) {
     TextReader in;

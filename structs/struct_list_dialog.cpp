@@ -4,7 +4,7 @@
 #include "structs/struct_list_dialog.h"
 
 #include "core/app_state.h"
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/list_box.h"
@@ -18,14 +18,12 @@
 #include <climits>
 #include <mutex>
 
-namespace {
-
 // One line of work text.
-constexpr size_t kItemTextSize = 400;
+static constexpr size_t kItemTextSize = 400;
 
-WindowProc g_listBaseProc = nullptr;
+static WindowProc g_listBaseProc = nullptr;
 
-bool selected_tag(Window dlg, char *tag) {
+static bool selected_tag(Window dlg, char *tag) {
     const int32_t index = ListSelection(dlg, IDC_STRUCT_LIST);
     if (index < 0)
         return false;
@@ -33,7 +31,7 @@ bool selected_tag(Window dlg, char *tag) {
     return true;
 }
 
-MsgResult on_select(Window dlg) {
+static MsgResult on_select(Window dlg) {
     char tag[kItemTextSize];
     if (!selected_tag(dlg, tag))
         return 0;
@@ -43,11 +41,11 @@ MsgResult on_select(Window dlg) {
     return 0;
 }
 
-void show(void *, const char *text, LogFormat log) {
+static void show_layout_line(void *, const char *text, LogFormat log) {
     ShowLine(text, log);
 }
 
-MsgResult on_show_layout(Window dlg) {
+static MsgResult on_show_layout(Window dlg) {
     char tag[kItemTextSize];
     if (!selected_tag(dlg, tag))
         return 0;
@@ -58,13 +56,14 @@ MsgResult on_show_layout(Window dlg) {
     if (!s)
         return 0;
     SendMsg(g_app.display, UM_SETREVIEW, 0);
-    FormatLayoutView(s, g_profile.structFlags & USE_LISTING_PARSER, LineSink{show, show, nullptr});
+    FormatLayoutView(s, g_profile.structFlags & USE_LISTING_PARSER,
+                     LineSink{show_layout_line, show_layout_line, nullptr});
     return 0;
 }
 
 // The nearest tag after the selection, continuing from the top, that begins with the letter
 // or with an underscore and the letter, in either case. The selected tag itself comes last.
-MsgResult on_char(Window dlg, MsgParam mp1, MsgParam mp2) {
+static MsgResult on_char(Window dlg, MsgParam mp1, MsgParam mp2) {
     const int ch = int(KeyChar(mp2));
     const int upper = ch <= UCHAR_MAX ? std::toupper(ch) : ch;
     const int lower = ch <= UCHAR_MAX ? std::tolower(ch) : ch;
@@ -92,7 +91,7 @@ MsgResult on_char(Window dlg, MsgParam mp1, MsgParam mp2) {
     return 1;
 }
 
-MsgResult on_control(Window dlg, MsgParam mp1) {
+static MsgResult on_control(Window dlg, MsgParam mp1) {
     if (ControlId(mp1) != IDC_STRUCT_LIST)
         return 0;
     switch (ControlCode(mp1)) {
@@ -102,7 +101,7 @@ MsgResult on_control(Window dlg, MsgParam mp1) {
     }
 }
 
-MsgResult on_command(Window dlg, MsgParam id, MsgParam mp2) {
+static MsgResult on_command(Window dlg, MsgParam id, MsgParam mp2) {
     switch (id) {
     case IDC_STRUCT_VIEW: return SendMsg(dlg, UM_SHOWLAYOUT);
     case 1:
@@ -113,8 +112,6 @@ MsgResult on_command(Window dlg, MsgParam id, MsgParam mp2) {
     default: return 0;
     }
 }
-
-} // namespace
 
 MsgResult STRUCTLISTDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {

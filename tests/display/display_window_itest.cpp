@@ -3,7 +3,7 @@
 #include "display_fixture.h"
 
 #include "core/app_state.h"
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "display/display_window.h"
 #include "display/marking.h"
 #include "display/view_update.h"

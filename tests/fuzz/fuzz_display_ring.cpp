@@ -7,8 +7,8 @@
 // is its text or its arguments; most operations append, so text-like inputs grow partial
 // lines and joins.
 #include "core/app_state.h"
+#include "core/display_messages.h"
 #include "display/display_data.h"
-#include "display/display_messages.h"
 #include "display/marked_text.h"
 #include "display/marking.h"
 #include "display/point_click.h"

@@ -9,10 +9,10 @@
 // gives no read time-outs (a file's end would cost a 100 ms idle wait per run).
 #include "core/app_state.h"
 #include "core/client_messages.h"
+#include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_messages.h"
 #include "display/view_text.h"
 #include "link/receive_thread.h"
 #include "platform/link_device.h"

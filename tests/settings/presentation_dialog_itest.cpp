@@ -1,5 +1,5 @@
 // The "Presentation Parameters " dialog on real widgets.
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "resources/dialog_ids.h"
 #include "settings/presentation_dialog.h"
 #include "settings/user_profile.h"

@@ -4,7 +4,7 @@
 #include "structs/struct_list_dialog.h"
 
 #include "core/app_state.h"
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "display/display_window.h"
 #include "display/view_text.h"
 #include "platform/application.h"

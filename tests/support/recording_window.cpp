@@ -1,7 +1,7 @@
 // The recording stand-in window of the tests.
 #include "tests/support/recording_window.h"
 
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "platform/application.h"
 #include "platform/frame.h"
 
