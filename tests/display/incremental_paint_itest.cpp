@@ -3,7 +3,7 @@
 // whatever the mark does, the screen shows what the ring holds.
 #include "display_fixture.h"
 
-#include "display/display_messages.h"
+#include "core/display_messages.h"
 #include "display/display_window.h"
 #include "display/view_text.h"
 #include "platform/application.h"
