@@ -1,7 +1,7 @@
 // Link drain benchmark: a flood through a real pty and socket into a live display window,
 // against a raw read of the same stream in the same run.
 //
-//   drain_bench [--lines N] [--read BYTES] [--xterm]
+//   drain_bench [--lines N] [--read BYTES] [--xterm]   (--help says more)
 //
 // Each link kind is drained three times: a raw read, into the display, and into the display
 // with the log file open (the log's flushing must not cost the flood rate).
@@ -344,15 +344,32 @@ double ReceiveOnly(bool usePty, const std::string &dir, const std::string &strea
     return secs;
 }
 
-// xterm as a second baseline: the seconds it takes to show `file` with cat, or -1.
-double XtermSeconds(const std::string &file) {
+// xterm as a second baseline, reading the stream as Zelvon does: from the slave of a
+// pseudo-terminal whose master gets the same chunked writes. It is handed the slave (-S), so
+// no shell or cat sits in between. The seconds until it has taken the whole stream, or -1:
+// the clock stops at its answer to a cursor-position query sent after the stream, which it
+// gives only once it has processed everything before it.
+double XtermSeconds(const std::string &stream) {
     if (!std::getenv("DISPLAY") || std::system("command -v xterm >/dev/null 2>&1") != 0)
         return -1;
-    std::string cmd = "xterm -geometry 100x40 -e cat '" + file + "'";
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(cmd.c_str()) != 0)
+    TestPty pty;
+    TestChild xterm;
+    if (!pty.open() || !xterm.start({"xterm", "-geometry", "100x40", "-title", "drain-xterm",
+                                     "-S" + pty.slavePath() + "/3"},
+                                    &pty))
         return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // In this mode xterm first writes its window's id and a line feed to the terminal.
+    std::string seen;
+    if (!pty.readUntil(&seen, "\n", 15000))
+        return -1;
+    seen.clear();
+    auto start = Clock::now();
+    WriteChunked(pty, stream);
+    if (!pty.write("\033[6n") || !pty.readUntil(&seen, "R", 60000))
+        return -1;
+    double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    xterm.terminate();
+    return secs;
 }
 
 bool ParseArgs(int argc, char **argv, Options *o) {
@@ -371,12 +388,29 @@ bool ParseArgs(int argc, char **argv, Options *o) {
     return o->lines > 0;
 }
 
+const char kUsage[] =
+    "usage: drain_bench [--lines N] [--read BYTES] [--xterm]\n"
+    "  A flood of N numbered lines (default 1000000, about 74 bytes each) through a\n"
+    "  pseudo-terminal and a Unix socket into a live display window, against a raw read of\n"
+    "  the same stream in the same run; also with the log file open, and the receive thread\n"
+    "  alone. Prints seconds, ratios, user-interface latency, paints per second, the\n"
+    "  longest gap between paints and memory growth.\n"
+    "  --read BYTES  the read length (default 512, as the settings' default)\n"
+    "  --xterm       also time xterm taking the first 10 MiB from a pseudo-terminal's slave,\n"
+    "                written as to Zelvon (needs DISPLAY and xterm)\n"
+    "  The display window uses QT_QPA_PLATFORM, offscreen when it is not set.\n";
+
 } // namespace
 
 int main(int argc, char **argv) {
     Options opt;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     if (!ParseArgs(argc, argv, &opt)) {
-        std::fprintf(stderr, "usage: drain_bench [--lines N] [--read BYTES] [--xterm]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -410,9 +444,7 @@ int main(int argc, char **argv) {
     double xtermMbPerSec = -1;
     if (opt.xterm) {
         const size_t tenMiB = std::min<size_t>(stream.size(), 10u << 20);
-        std::string file = dir + "/xterm-stream.txt";
-        std::ofstream(file, std::ios::binary).write(stream.data(), std::streamsize(tenMiB));
-        double secs = XtermSeconds(file);
+        double secs = XtermSeconds(stream.substr(0, tenMiB));
         if (secs > 0) {
             xtermMbPerSec = double(tenMiB) / 1e6 / secs;
             std::printf("xterm: %.1f MB in %.2f s  %.1f MB/s\n", double(tenMiB) / 1e6, secs,

@@ -84,7 +84,9 @@ TestStream ConnectLoopback(uint16_t port);
 class TestChild {
   public:
     ~TestChild();
-    bool start(const std::vector<std::string> &argv);
+    // With `slave`, the child also has that pseudo-terminal's slave open as descriptor 3, for
+    // a program told to use a terminal it did not open itself (xterm -S<slave path>/3).
+    bool start(const std::vector<std::string> &argv, const TestPty *slave = nullptr);
     // Reads one line of the child's output without its line end; false at the limit or end.
     bool readLine(std::string *line, int limitMs);
     void terminate(); // SIGTERM, then waits

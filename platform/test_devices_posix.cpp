@@ -286,7 +286,7 @@ TestChild::~TestChild() {
     terminate();
 }
 
-bool TestChild::start(const std::vector<std::string> &argv) {
+bool TestChild::start(const std::vector<std::string> &argv, const TestPty *slave) {
     if (argv.empty() || pid_ > 0)
         return false;
     int fds[2];
@@ -303,6 +303,11 @@ bool TestChild::start(const std::vector<std::string> &argv) {
         // Its own process group, so terminate() also ends what the child started.
         ::setpgid(0, 0);
         ::dup2(fds[1], 1);
+        if (slave) {
+            int fd = ::open(slave->slavePath().c_str(), O_RDWR | O_NOCTTY);
+            if (fd < 0 || ::dup2(fd, 3) != 3)
+                ::_exit(127);
+        }
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
