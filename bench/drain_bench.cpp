@@ -1,7 +1,7 @@
 // Link drain benchmark: a flood through a real pty and socket into a live display window,
 // against a raw read of the same stream in the same run.
 //
-//   drain_bench [--lines N] [--read BYTES] [--xterm]   (--help says more)
+//   drain_bench [--lines N] [--read BYTES] [--runs N] [--xterm] [--pty-only | --socket-only]
 //
 // Each link kind is drained three times: a raw read, into the display, and into the display
 // with the log file open (the log's flushing must not cost the flood rate).
@@ -50,6 +50,8 @@ struct Options {
     size_t lines = 1000000;
     int32_t readLength = 512;
     bool xterm = false; // also time xterm on the first 10 MiB (needs DISPLAY and xterm)
+    bool pty = true, socket = true;
+    int runs = 1; // raw read and drain into the display, interleaved, this many times each
 };
 
 // The flood: numbered lines of 60 to 80 characters ending in CR LF, as a debugger prints.
@@ -381,23 +383,33 @@ bool ParseArgs(int argc, char **argv, Options *o) {
             o->readLength = std::atoi(argv[++i]);
         else if (a == "--xterm")
             o->xterm = true;
+        else if (a == "--runs" && i + 1 < argc)
+            o->runs = std::atoi(argv[++i]);
+        else if (a == "--pty-only")
+            o->socket = false;
+        else if (a == "--socket-only")
+            o->pty = false;
         else
             return false;
     }
     o->readLength = std::clamp<int32_t>(o->readLength, 1, int32_t(MAX_READ_LENGTH));
-    return o->lines > 0;
+    return o->lines > 0 && o->runs > 0;
 }
 
 const char kUsage[] =
-    "usage: drain_bench [--lines N] [--read BYTES] [--xterm]\n"
+    "usage: drain_bench [--lines N] [--read BYTES] [--runs N] [--xterm]\n"
+    "                   [--pty-only | --socket-only]\n"
     "  A flood of N numbered lines (default 1000000, about 74 bytes each) through a\n"
     "  pseudo-terminal and a Unix socket into a live display window, against a raw read of\n"
     "  the same stream in the same run; also with the log file open, and the receive thread\n"
     "  alone. Prints seconds, ratios, user-interface latency, paints per second, the\n"
     "  longest gap between paints and memory growth.\n"
     "  --read BYTES  the read length (default 512, as the settings' default)\n"
+    "  --runs N      the raw read and the drain into the display N times each, interleaved;\n"
+    "                the medians are compared (default 1)\n"
     "  --xterm       also time xterm taking the first 10 MiB from a pseudo-terminal's slave,\n"
     "                written as to Zelvon (needs DISPLAY and xterm)\n"
+    "  --pty-only, --socket-only  drain only that link kind (for a profile)\n"
     "  The display window uses QT_QPA_PLATFORM, offscreen when it is not set.\n";
 
 } // namespace
@@ -454,9 +466,21 @@ int main(int argc, char **argv) {
         }
     }
     for (bool usePty : {true, false}) {
+        if (!(usePty ? opt.pty : opt.socket))
+            continue;
         const char *kind = usePty ? "pty" : "unix socket";
-        double raw = RawRead(usePty, dir, stream, opt.readLength);
-        DrainResult d = Drain(usePty, dir, stream, opt.lines, display, probe);
+        // Interleaved, so a busy machine weighs on both alike; the run of median time counts.
+        std::vector<double> raws;
+        std::vector<DrainResult> drains;
+        for (int run = 0; run < opt.runs; ++run) {
+            raws.push_back(RawRead(usePty, dir, stream, opt.readLength));
+            drains.push_back(Drain(usePty, dir, stream, opt.lines, display, probe));
+        }
+        std::sort(raws.begin(), raws.end());
+        std::sort(drains.begin(), drains.end(),
+                  [](const DrainResult &a, const DrainResult &b) { return a.secs < b.secs; });
+        const double raw = raws[raws.size() / 2];
+        const DrainResult d = drains[drains.size() / 2];
         const std::string logName = dir + "/drain.log";
         LogOpen(logName.c_str(), false);
         DrainResult logged = Drain(usePty, dir, stream, opt.lines, display, probe);
@@ -466,7 +490,18 @@ int main(int argc, char **argv) {
             std::printf("%s: not measured\n", kind);
             continue;
         }
-        std::printf("%s:\n", kind);
+        std::printf("%s:%s\n", kind,
+                    opt.runs > 1 ? ("  (medians of " + std::to_string(opt.runs) + " runs)").c_str()
+                                 : "");
+        if (opt.runs > 1) {
+            std::printf("  raw read runs    ");
+            for (double s : raws)
+                std::printf(" %.2f", s);
+            std::printf(" s\n  into display runs");
+            for (const DrainResult &r : drains)
+                std::printf(" %.2f", r.secs);
+            std::printf(" s\n");
+        }
         std::printf("  raw read     %.2f s  %.0f lines/s  %.1f MB/s\n", raw,
                     double(opt.lines) / raw, mb / raw);
         std::printf("  into display %.2f s  %.0f lines/s  %.1f MB/s  = %.2f x raw\n", d.secs,

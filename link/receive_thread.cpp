@@ -62,8 +62,10 @@ static void accumulate(Accumulator &acc, const char *piece, size_t len) {
 // on its way while the display is busy, and an idle display is posted each read at once.
 static BatchMailbox g_displayMail;
 static BatchCredit g_displayCredit;
-// About one frame of a fast flood; a serial line never gets near it.
-static constexpr uint64_t kMaxBytesInFlight = 128 * 1024;
+// Room for the batch the display is storing and the one gathering behind it, so the reads go
+// on while the display works: a few milliseconds of a fast flood. A serial line never gets
+// near it.
+static constexpr uint64_t kMaxBytesInFlight = 512 * 1024;
 
 // Waits while the display is that far behind; the stop flag ends the wait.
 static void wait_for_display() {
