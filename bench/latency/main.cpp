@@ -383,13 +383,16 @@ void Measure(X &x, Target &t, KeySym sym, const EchoPeer *peer) {
     x.key(sym, true);
     bool seen = false;
     while (auto r = x.nextDamage(2000)) {
+        // The paint is timed when it is reported; reading the row back to tell whether it is
+        // the echo takes a round trip of its own, which is no part of the echo's time.
+        const auto painted = Clock::now();
         if (t.rowCheck) {
             if (r->y >= t.bandBottom || r->y + r->height <= t.bandTop)
                 continue;
             if (x.band(t.window, t.bandTop, t.bandBottom) == before)
                 continue;
         }
-        t.ms.push_back(Ms(Clock::now() - start));
+        t.ms.push_back(Ms(painted - start));
         if (peer)
             t.toLine.push_back(
                 Ms(Clock::time_point(Clock::duration(peer->lastReadNs.load())) - start));
