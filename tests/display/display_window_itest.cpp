@@ -46,6 +46,15 @@ void record_client(const Posted &p) {
 std::unique_ptr<RecordingFrame> g_host;
 Window g_frame = 0, g_client = 0;
 
+// The update rectangle of every paint the display gets while a test watches.
+std::vector<Rect> g_paints;
+WindowProc g_displayProc = nullptr;
+MsgResult PAINTWATCHPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == MSG_PAINT && mp1)
+        g_paints.push_back(reinterpret_cast<PaintContext *>(mp1)->updateRect());
+    return CallProc(g_displayProc, w, msg, mp1, mp2);
+}
+
 class DisplayWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -181,6 +190,59 @@ TEST_F(DisplayWindow, AFloodIsStoredAtOnceAndPaintedOncePerFrame) {
     EXPECT_EQ(d_->pendingRows, 0u);
     EXPECT_EQ(d_->pendingLowestRow, 0u);
     EXPECT_EQ(d_->bottom, d_->ring.newest);
+}
+
+// A change that comes between frames is painted before its message returns, and an echoed
+// character repaints only its row; what comes while that frame is open waits for the frame's
+// tick, and the first tick with nothing to paint ends the frames.
+TEST_F(DisplayWindow, AChangeBetweenFramesIsPaintedAtOnceAndOnlyWhereItChanged) {
+    lines(5);
+    append("prompt> ");
+    drain();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+    UpdateWindow(w_);
+    g_paints.clear();
+    g_displayProc = SubclassWindow(w_, PAINTWATCHPROC);
+
+    append("x"); // the echo of a key, with no frame open
+    EXPECT_EQ(d_->pendingLowestRow, 0u) << "flushed at once";
+    EXPECT_EQ(d_->shownBottom, d_->bottom);
+    ASSERT_EQ(g_paints.size(), 1u) << "painted before the append returned";
+    EXPECT_EQ(g_paints[0].bottom, 0);
+    EXPECT_EQ(g_paints[0].top, h_) << "one row: the lowest";
+    EXPECT_EQ(d_->repaintTimerOn, 1u) << "a frame is open";
+
+    append("y"); // while the frame is open: it waits for the tick
+    EXPECT_EQ(d_->pendingLowestRow, 1u);
+    EXPECT_EQ(g_paints.size(), 1u);
+    append("z\n");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+    EXPECT_EQ(d_->pendingRows, 0u);
+    EXPECT_EQ(d_->pendingLowestRow, 0u);
+    EXPECT_EQ(g_paints.size(), 2u) << "what the open frame gathered, painted at one tick";
+    SubclassWindow(w_, g_displayProc);
+    EXPECT_EQ(std::string(d_->ring.lines[d_->ring.newest]), "prompt> xyz\n");
+}
+
+// Around every request the client is disabled and enabled again; the display looks the same
+// either way, so neither costs it a paint.
+TEST_F(DisplayWindow, DisablingAndEnablingTheOwnerRepaintsNothing) {
+    lines(40);
+    drain();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+    UpdateWindow(w_);
+    g_paints.clear();
+    g_displayProc = SubclassWindow(w_, PAINTWATCHPROC);
+    EnableWindow(g_client, false);
+    ProcessEvents(20);
+    UpdateWindow(w_);
+    EXPECT_FALSE(IsWindowEnabled(w_));
+    EnableWindow(g_client, true);
+    ProcessEvents(20);
+    UpdateWindow(w_);
+    EXPECT_TRUE(IsWindowEnabled(w_));
+    SubclassWindow(w_, g_displayProc);
+    EXPECT_TRUE(g_paints.empty()) << g_paints.size() << " paints";
 }
 
 TEST_F(DisplayWindow, ReviewModeFreezesTheViewAndNotifies) {

@@ -194,6 +194,58 @@ TEST(Ring, OneHugeCompleteTextIsCutToo) {
     EXPECT_EQ(Slot(d.get(), 2), "third\n");
 }
 
+// The display stores a batch's pieces by copying them (the batch keeps its buffer); that way
+// must store exactly what handing over a heap string stores, whatever the pieces hold:
+// backspaces, zero bytes, line feeds, and lines that cross the store's limit.
+TEST(Ring, CopiedPiecesAreStoredAsHandedOverOnes) {
+    std::mt19937 rng(99);
+    const char alphabet[] = {'a', 'b', '\b', '\n', '\0', ' '};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        DataPtr copied = MakeDisplay(), handed = MakeDisplay();
+        for (int p = 0; p < 300; ++p) {
+            std::string piece;
+            const size_t n = rng() % 8 == 0 ? kLineBytes - 40 + rng() % 80 : rng() % 20;
+            const bool plain = rng() % 2; // mostly one letter: runs without special bytes
+            for (size_t i = 0; i < n; ++i)
+                piece.push_back(plain && rng() % 16 ? 'q' : alphabet[rng() % sizeof alphabet]);
+            ViewAppendPiece(copied.get(), piece);
+            ViewAppend(handed.get(), HeapText(piece.substr(0, piece.find('\0'))));
+        }
+        ASSERT_EQ(RingLines(copied.get()), RingLines(handed.get()));
+        ASSERT_EQ(copied->ring.newestLength, handed->ring.newestLength);
+        ASSERT_EQ(copied->ring.newestLineFeeds, handed->ring.newestLineFeeds);
+    }
+}
+
+// A flood reuses the slots' allocations: once the ring is full, lines that fit a slot go
+// into the memory its last line had. A slot whose line was long gives that room back.
+TEST(Ring, AFullRingReusesItsSlotsAllocations) {
+    DataPtr d = MakeDisplay();
+    for (uint32_t i = 0; i < kRingSlots; ++i)
+        ViewAppendPiece(d.get(), "first pass line " + std::to_string(i) + "\n");
+    const std::vector<char *> before(d->ring.lines.begin(), d->ring.lines.end());
+    for (uint32_t i = 0; i < kRingSlots; ++i)
+        ViewAppendPiece(d.get(), "second pass " + std::to_string(i) + "\n");
+    size_t kept = 0;
+    for (uint32_t s = 0; s < kRingSlots; ++s)
+        kept += d->ring.lines[s] == before[s];
+    EXPECT_EQ(kept, size_t(kRingSlots));
+    std::vector<std::string> lines = RingLines(d.get());
+    EXPECT_EQ(lines.front(), "second pass 0\n");
+    EXPECT_EQ(lines.back(), "second pass " + std::to_string(kRingSlots - 1) + "\n");
+
+    // A long line in the newest slot, then a ring's worth of short lines: when that slot
+    // comes round again, its allocation shrinks to suit the short line.
+    ViewAppendPiece(d.get(), std::string(30000, 'L') + "\n");
+    const uint32_t longSlot = d->ring.newest;
+    EXPECT_GE(d->ring.capacity[longSlot], 30000u);
+    for (uint32_t i = 0; i < kRingSlots; ++i)
+        ViewAppendPiece(d.get(), "short\n");
+    EXPECT_LT(d->ring.capacity[longSlot], 1024u);
+    EXPECT_EQ(Slot(d.get(), longSlot), "short\n");
+}
+
 // Whatever arrives, the ring's rules hold: only the newest line may lack a line feed, no
 // stored line holds a backspace or exceeds the line store, and the count fits the ring.
 TEST(Ring, RandomBytesKeepTheRingConsistent) {

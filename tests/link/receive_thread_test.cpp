@@ -7,6 +7,8 @@
 #include "platform/fault_guard.h"
 #include "settings/user_profile.h"
 
+#include <chrono>
+#include <random>
 #include <string_view>
 #include <thread>
 
@@ -33,6 +35,27 @@ TEST(StripNulCr, DropsOnlyNulAndCarriageReturn) {
         size_t n = StripNulCr(c.in.data(), c.in.size(), out.data());
         EXPECT_EQ(std::string(out.data(), n), c.out);
         EXPECT_EQ(out[n], '\0');
+    }
+}
+
+// Runs between the dropped bytes are copied whole; against a byte-by-byte filter on random
+// text dense and sparse in carriage returns and NULs.
+TEST(StripNulCr, MatchesAByteByByteFilter) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 500; ++round) {
+        const size_t n = rng() % 700;
+        const unsigned density = 1 + rng() % 64;
+        std::string in;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned r = rng();
+            in.push_back(r % density ? char('a' + r % 26) : "\r\0\n"[r % 3]);
+        }
+        std::string want;
+        for (char c : in)
+            if (c != '\r' && c != '\0')
+                want.push_back(c);
+        std::vector<char> out(n + 1, '#');
+        ASSERT_EQ(std::string(out.data(), StripNulCr(in.data(), n, out.data())), want) << round;
     }
 }
 
@@ -78,6 +101,33 @@ TEST_F(SocketLink, PiecesOfOneReadReachTheDisplayInOneBatchAndTheLog) {
     EXPECT_EQ(display.record().pieces.back(), "ee\n");
     LogClose();
     EXPECT_EQ(ReadFile(log), "one\ntwo\nthree\n");
+}
+
+// While the display is busy (this thread serves its messages and sleeps here), what further
+// reads bring joins the batch already on its way: one post carries them all, in order, each
+// read's pieces still told apart.
+TEST_F(SocketLink, ReadsWhileTheDisplayIsBusyJoinTheBatchOnItsWay) {
+    std::string all;
+    for (int i = 0; i < 6; ++i) {
+        const std::string line = "read " + std::to_string(i) + "\n";
+        ASSERT_TRUE(peer.write(i % 2 ? line : "\r" + line.substr(0, 3) + "\r" + line.substr(3)));
+        all += line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    ASSERT_TRUE(WaitFor([&] { return shown() == all; }));
+    const Record r = display.record();
+    EXPECT_GE(r.batches.size(), 2u) << "the writes came apart, as reads of their own";
+    EXPECT_LT(r.appendPosts, r.batches.size()) << "later reads joined a waiting post";
+    std::string joined;
+    for (const auto &read : r.batches)
+        for (const std::string &piece : read)
+            joined += piece;
+    EXPECT_EQ(joined, all);
+    // Once the display keeps up, a read is posted on its own again.
+    const size_t posts = r.appendPosts;
+    ASSERT_TRUE(peer.write("alone\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown() == all + "alone\n"; }));
+    EXPECT_EQ(display.record().appendPosts, posts + 1);
 }
 
 TEST_F(SocketLink, CarriageReturnsAndNulNeverReachTheDisplay) {
@@ -324,6 +374,22 @@ TEST_F(PtyLink, AnEchoAndReplyPacedAtSerialSpeedAreOneMacroRead) {
     EXPECT_LE(readsWhenComplete, 1u) << "the burst was cut into several reads";
     ASSERT_TRUE(g_link.replyArrived.wait(std::chrono::milliseconds(20000)));
     EXPECT_EQ(QueueTexts().size(), 2u) << "the prompt stays in the line accumulator";
+}
+
+// A serial read ends only when the line goes quiet, but the display is not kept waiting for
+// that: with a read time-out of ten seconds, the echo of a key is shown long before the read
+// ends, in pieces as it arrives, and the read still counts once.
+TEST_F(PtyLink, WhatASerialReadBringsIsShownBeforeTheLineGoesQuiet) {
+    g_profile.comTimeout = 1000;
+    ConfigureLine();
+    SleepMs(300); // the read under way when the time-out changed has ended by now
+    ASSERT_TRUE(pty.write("e"));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "e"; }, 5000));
+    ASSERT_TRUE(pty.write("cho\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return shown() == "echo\n"; }, 5000));
+    // Nothing captured meanwhile: a macro starting now sees only what comes after.
+    SetCaptureMode(CAPTURE_MACRO);
+    EXPECT_TRUE(QueueTexts().empty());
 }
 
 TEST_F(PtyLink, LoggedLinesReachTheDiskOnceTheLineFallsQuiet) {
