@@ -112,6 +112,11 @@ void QtPaintContext::selectFont(uint32_t match) {
 }
 
 void QtPaintContext::drawText(int32_t x, int32_t y, std::string_view text, Color c) {
+    if (ascent_ < 0) {
+        QFontMetrics fm = p_->fontMetrics();
+        ascent_ = fm.ascent();
+        descent_ = fm.descent();
+    }
     const int baseline = w_->height() - y;
     // The glyphs' cells, from the ascent above the baseline to the descent below it, and a
     // pixel beyond either edge for glyphs that overhang their cells.

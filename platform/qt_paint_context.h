@@ -13,8 +13,7 @@
 class QtPaintContext : public PaintContext {
   public:
     QtPaintContext(QPainter *p, QWidget *w, const QRegion &region)
-        : p_(p), w_(w), update_(region.boundingRect()), region_(region),
-          ascent_(p->fontMetrics().ascent()), descent_(p->fontMetrics().descent()) {}
+        : p_(p), w_(w), update_(region.boundingRect()), region_(region) {}
     Rect updateRect() const override;
     void fillRect(const Rect &r, Color c) override;
     void selectFont(uint32_t match) override;
@@ -26,7 +25,9 @@ class QtPaintContext : public PaintContext {
     QWidget *w_;
     QRect update_;
     QRegion region_;
-    int ascent_, descent_; // of the selected font
+    // Of the selected font; taken from the painter's own font only when text is drawn before
+    // any font is selected, as laying out that font's metrics costs more than a row's text.
+    int ascent_ = -1, descent_ = -1;
     bool painted_ = false;
 };
 
