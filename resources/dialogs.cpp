@@ -7,6 +7,7 @@ static const DialogTemplate *const kDialogs[] = {
     &DIALOG_LOGFILE_SETTINGS, &DIALOG_PRINTER_SETUP,     &DIALOG_PRINT,
     &DIALOG_PRESENTATION,     &DIALOG_TERMINAL_SETTINGS, &DIALOG_HEADER_FILES,
     &DIALOG_STRUCT_LIST,      &DIALOG_FUNCTION_KEYS,     &DIALOG_HEURISTICS,
+    &DIALOG_PREFERENCES,
 };
 
 const DialogTemplate *FindDialogTemplate(uint32_t id) {
