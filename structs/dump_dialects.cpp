@@ -261,8 +261,9 @@ DecodeResult decode_rows(Row (*parse)(std::string_view), const std::vector<std::
     return DecodeResult::Ok;
 }
 
-// mdr: the first line after the echo is the bytes, two digits each and nothing else; an error
-// message may follow the digits that kdb could read.
+// mdr: the first line after the echo is the bytes, two digits each and nothing else, or the
+// digits kdb could read and its message about the address it could not. A line that is
+// anything else is no answer of mdr ("db = 0x...db" starts with digits too).
 DecodeResult decode_mdr(const std::vector<std::string> &lines, size_t first,
                         std::string_view address, Sink sink) {
     DumpDecoded *out = sink.out;
@@ -271,20 +272,20 @@ DecodeResult decode_mdr(const std::vector<std::string> &lines, size_t first,
         ++i;
     if (i == lines.size())
         return DecodeResult::AddressError;
-    const std::string &s = lines[i];
-    size_t k = 0;
-    while (k + 1 < s.size() && hex_digit(s[k]) >= 0 && hex_digit(s[k + 1]) >= 0 && !sink.full()) {
-        sink.put(byte_at(s, k));
-        k += 2;
-    }
-    if (out->count == 0)
+    const std::string_view s = lines[i];
+    size_t digits = 0;
+    while (digits < s.size() && hex_digit(s[digits]) >= 0)
+        ++digits;
+    const std::string_view rest = s.substr(digits);
+    const bool error = says_cannot_read(rest);
+    if (digits < 2 || (!rest.empty() && !error))
         return DecodeResult::AddressError;
+    for (size_t k = 0; k + 1 < digits && !sink.full(); k += 2)
+        sink.put(byte_at(s, k));
     uint64_t at = 0;
     out->address = ReadKdbNumber(address, &at) ? at : 0;
     if (!sink.full())
-        out->end = says_cannot_read(s.substr(k))   ? DumpEnd::DebuggerError
-                   : k == s.size() || s[k] == ' ' ? DumpEnd::Ended
-                                                  : DumpEnd::Malformed;
+        out->end = error ? DumpEnd::DebuggerError : digits % 2 ? DumpEnd::Malformed : DumpEnd::Ended;
     return DecodeResult::Ok;
 }
 

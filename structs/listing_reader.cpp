@@ -106,6 +106,8 @@ constexpr struct {
 // the member's length (an array whose elements do not fill it, bits outside it) leaves the
 // member to be shown by name only.
 void read_extras(std::string_view text, MemberEntry *m) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1); // the line's end
     std::vector<std::string_view> fields;
     ForEachWord(text, [&](std::string_view w) { fields.push_back(w); });
     if (fields.empty() || fields[0].substr(0, 5) != "kind=")
