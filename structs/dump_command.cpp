@@ -6,6 +6,7 @@
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
+#include "core/log_file.h"
 #include "settings/user_profile.h"
 #include "structs/dump_dialects.h"
 #include "structs/dump_format.h"
@@ -167,8 +168,12 @@ uint32_t FormatDump() {
     std::string_view command(g_asked.request);
     command.remove_suffix(1); // the carriage return
     const DumpAsked asked{g_asked.dialect, command, g_asked.address, g_asked.length};
-    return FormatDumpReply(s, g_link.captureText, fill, g_link.dumpBytes, DUMP_BYTES_SIZE, listing,
-                           EngineLineSink(), &asked);
+    const uint32_t result = FormatDumpReply(s, g_link.captureText, fill, g_link.dumpBytes,
+                                            DUMP_BYTES_SIZE, listing, EngineLineSink(), &asked);
+    // On a pipe nothing may arrive after the dump to make the receive thread flush the log:
+    // the dump goes to the disk now, not at the next output or the close.
+    LogFlushIfPending();
+    return result;
 }
 
 RequestAnswer HandleFormatDump(Window, MsgParam) {
