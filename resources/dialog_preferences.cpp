@@ -13,5 +13,5 @@ static constexpr ControlTemplate kControls[] = {
     {IDC_HELP, ControlKind::HelpButton, "Help", 108, 6, 44, 14, 0},
 };
 
-const DialogTemplate DIALOG_PREFERENCES = {
-    DLG_PREFERENCES, "Preferences", 264, 92, HELP_PREFERENCES, kControls};
+const DialogTemplate DIALOG_PREFERENCES = {DLG_PREFERENCES,  "Preferences", 264, 92,
+                                           HELP_PREFERENCES, kControls};

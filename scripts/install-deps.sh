@@ -19,6 +19,8 @@ packages=(
     clang libclang-rt-14-dev
     # zelvon-layout reads DWARF with libdw; its benchmark runs pahole beside it
     libdw-dev dwarves
+    # the dump dialect tests read a program stopped under gdb
+    gdb
 )
 
 missing=()

@@ -109,8 +109,7 @@ std::string FormatPreferences() {
 
 bool ReadStoredPreferences(ProfileFile *file) {
     uint32_t size = 0;
-    if (!file || !ProfileQuerySize(file, APP_NAME, KEY_NAME, &size) ||
-        size > PREFERENCES_VALUE_MAX)
+    if (!file || !ProfileQuerySize(file, APP_NAME, KEY_NAME, &size) || size > PREFERENCES_VALUE_MAX)
         return false;
     std::vector<char> value(size);
     const uint32_t got = ProfileRead(file, APP_NAME, KEY_NAME, value.data(), size);
@@ -120,5 +119,6 @@ bool ReadStoredPreferences(ProfileFile *file) {
 
 bool WriteStoredPreferences(ProfileFile *file, bool *locked) {
     const std::string text = FormatPreferences();
-    return file && ProfileWrite(file, APP_NAME, KEY_NAME, text.data(), uint32_t(text.size()), locked);
+    return file &&
+           ProfileWrite(file, APP_NAME, KEY_NAME, text.data(), uint32_t(text.size()), locked);
 }

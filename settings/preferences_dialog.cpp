@@ -23,11 +23,8 @@ struct PromptShape {
     const char *debugger;
 };
 constexpr PromptShape kPrompts[] = {
-    {"kdb>", true, "kdb"},
-    {"(qemu)", false, "the QEMU monitor"},
-    {"(gdb)", false, "gdb"},
-    {"=>", false, "U-Boot"},
-    {"##", false, "the classic debugger"},
+    {"kdb>", true, "kdb"},   {"(qemu)", false, "the QEMU monitor"}, {"(gdb)", false, "gdb"},
+    {"=>", false, "U-Boot"}, {"##", false, "the classic debugger"},
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -76,10 +73,10 @@ std::string DialectHint(std::string_view lastPrompt) {
         return "No prompt seen yet.";
     std::string shown(prompt.substr(0, 40));
     for (const PromptShape &s : kPrompts) {
-        const bool match = s.anywhere ? prompt.size() >= s.prompt.size() &&
-                                            prompt.substr(prompt.size() - s.prompt.size()) ==
-                                                s.prompt
-                                      : prompt == s.prompt;
+        const bool match = s.anywhere
+                               ? prompt.size() >= s.prompt.size() &&
+                                     prompt.substr(prompt.size() - s.prompt.size()) == s.prompt
+                               : prompt == s.prompt;
         if (match)
             return "The prompt seen last is \"" + shown + "\", as " + s.debugger +
                    " prompts. Only the dialect chosen above counts.";
@@ -97,6 +94,5 @@ MsgResult PREFERENCESDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
 
 uint32_t RunPreferencesDialog(Window owner, std::string_view lastPrompt) {
     const std::string hint = DialectHint(lastPrompt);
-    return RunDialog(owner, DLG_PREFERENCES, PREFERENCESDLGPROC,
-                     reinterpret_cast<MsgParam>(&hint));
+    return RunDialog(owner, DLG_PREFERENCES, PREFERENCESDLGPROC, reinterpret_cast<MsgParam>(&hint));
 }

@@ -27,8 +27,9 @@ constexpr int32_t MIN_PLACEMENT_WIDTH = 200, MIN_PLACEMENT_HEIGHT = 150;
 bool PlacementValid(const WindowPlacement &p, int32_t W, int32_t H);
 // The same for any of the given screens.
 bool PlacementOnAScreen(const WindowPlacement &p, const ScreenArea *screens, size_t count);
-// UM_SAVESETTINGS: writes the whole record and then the preferences (not when the profile never opened; a failed write
-// is not reported, except that a lock another program holds raises UM_SAVEFAILED). Answers 0.
+// UM_SAVESETTINGS: writes the whole record and then the preferences (not when the profile never
+// opened; a failed write is not reported, except that a lock another program holds raises
+// UM_SAVEFAILED). Answers 0.
 RequestAnswer HandleSaveSettings(Window requester, MsgParam);
 // Closes the profile kept open since start-up (shutdown, after the last save).
 void CloseProfile();

@@ -141,8 +141,7 @@ DumpStart StartStructDump(const char *line) {
     if (needs_setup(dialect)) {
         g_asked.setupRunning = true;
         g_asked.setupOpen = g_link.openCount.load();
-        return capture_answer(DialectRules(dialect).setup) ? DumpStart::Started
-                                                           : DumpStart::Failed;
+        return capture_answer(DialectRules(dialect).setup) ? DumpStart::Started : DumpStart::Failed;
     }
     return capture_answer(g_asked.request) ? DumpStart::Started : DumpStart::Failed;
 }

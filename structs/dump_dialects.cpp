@@ -285,7 +285,9 @@ DecodeResult decode_mdr(const std::vector<std::string> &lines, size_t first,
     uint64_t at = 0;
     out->address = ReadKdbNumber(address, &at) ? at : 0;
     if (!sink.full())
-        out->end = error ? DumpEnd::DebuggerError : digits % 2 ? DumpEnd::Malformed : DumpEnd::Ended;
+        out->end = error        ? DumpEnd::DebuggerError
+                   : digits % 2 ? DumpEnd::Malformed
+                                : DumpEnd::Ended;
     return DecodeResult::Ok;
 }
 

@@ -302,8 +302,8 @@ uint32_t FormatDumpReply(const StructEntry *s, const char *text, size_t length, 
     const uint32_t room = maxBytes ? std::min(capacity, maxBytes) : capacity;
     DumpDecoded decoded;
     const DecodeResult result =
-        dialect ? DecodeDialectReply(asked->dialect, text, length, asked->command,
-                                     asked->address, asked->length, bytes, room, &decoded)
+        dialect ? DecodeDialectReply(asked->dialect, text, length, asked->command, asked->address,
+                                     asked->length, bytes, room, &decoded)
                 : DecodeDumpReply(text, length, bytes, capacity, &decoded);
     if (result == DecodeResult::AddressError) {
         sink.emit(sink.ctx, kAddressingError1, LogFormat::AsIs);

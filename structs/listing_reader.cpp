@@ -95,8 +95,8 @@ constexpr struct {
     const char *name;
     uint8_t kind;
 } kValueKinds[] = {
-    {"int", VALUE_INT},     {"bool", VALUE_BOOL},     {"char", VALUE_CHAR},
-    {"enum", VALUE_ENUM},   {"float", VALUE_FLOAT},   {"ptr", VALUE_PTR},
+    {"int", VALUE_INT},       {"bool", VALUE_BOOL},   {"char", VALUE_CHAR},
+    {"enum", VALUE_ENUM},     {"float", VALUE_FLOAT}, {"ptr", VALUE_PTR},
     {"struct", VALUE_STRUCT}, {"union", VALUE_UNION}, {"other", VALUE_OTHER},
 };
 

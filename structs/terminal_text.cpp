@@ -80,8 +80,8 @@ size_t escape(std::string_view raw, size_t i, Line *line) {
         return i;
     }
     if (kind == ']') { // a title or a link: up to BEL or ESC backslash
-        while (i < raw.size() && raw[i] != '\a' && !(raw[i] == 0x1b && i + 1 < raw.size() &&
-                                                      raw[i + 1] == '\\'))
+        while (i < raw.size() && raw[i] != '\a' &&
+               !(raw[i] == 0x1b && i + 1 < raw.size() && raw[i + 1] == '\\'))
             ++i;
         return std::min(raw.size(), i + (i < raw.size() && raw[i] == 0x1b ? 2 : 1));
     }

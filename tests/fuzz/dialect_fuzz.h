@@ -27,17 +27,26 @@ constexpr size_t kMaxText = 64 * 1024;
 // member lines.
 constexpr const char kListing[] =
     "Aggregate struct layout, structure sim_task of size 144\n"
-    "|          0 |          8 |          0x0 | id                                                              | kind=int\n"
-    "|         16 |          4 |         0x10 | flags                                                           | kind=int bits=3:5\n"
-    "|         16 |          4 |         0x10 | prio                                                            | kind=int signed bits=8:4\n"
-    "|         18 |          8 |         0x12 | ports[4]                                                        | kind=int elem=2 count=4\n"
-    "|         40 |         16 |         0x28 | stamps[2]                                                       | kind=int elem=8 count=2\n"
-    "|         56 |         16 |         0x38 | comm[16]                                                        | kind=char signed elem=1 count=16\n"
-    "|         72 |          8 |         0x48 | stats                                                           | kind=struct tag=sim_stats\n"
-    "|        136 |          8 |         0x88 | delta                                                           | kind=int signed\n";
+    "|          0 |          8 |          0x0 | id                                                 "
+    "             | kind=int\n"
+    "|         16 |          4 |         0x10 | flags                                              "
+    "             | kind=int bits=3:5\n"
+    "|         16 |          4 |         0x10 | prio                                               "
+    "             | kind=int signed bits=8:4\n"
+    "|         18 |          8 |         0x12 | ports[4]                                           "
+    "             | kind=int elem=2 count=4\n"
+    "|         40 |         16 |         0x28 | stamps[2]                                          "
+    "             | kind=int elem=8 count=2\n"
+    "|         56 |         16 |         0x38 | comm[16]                                           "
+    "             | kind=char signed elem=1 count=16\n"
+    "|         72 |          8 |         0x48 | stats                                              "
+    "             | kind=struct tag=sim_stats\n"
+    "|        136 |          8 |         0x88 | delta                                              "
+    "             | kind=int signed\n";
 
 FUZZ_UNTRACED inline void CheckLine(void *, const char *text, LogFormat) {
-    FUZZ_CHECK(std::strlen(text) <= 17 + 63 + 1 + 399 + 1, "a line of " + std::to_string(std::strlen(text)));
+    FUZZ_CHECK(std::strlen(text) <= 17 + 63 + 1 + 399 + 1,
+               "a line of " + std::to_string(std::strlen(text)));
 }
 
 FUZZ_UNTRACED inline std::string Hex2(uint8_t v) {
@@ -91,8 +100,8 @@ FUZZ_UNTRACED inline std::string Encode(DumpDialect d, const std::string &comman
             const size_t zrows = (z + 15) / 16;
             if (zrows > 2) {
                 const size_t s = 16 * (zrows - 2);
-                out += Address("0x%016llx-", at + i) + Address("0x%016llx zero suppressed\n",
-                                                               at + i + s - 1);
+                out += Address("0x%016llx-", at + i) +
+                       Address("0x%016llx zero suppressed\n", at + i + s - 1);
                 i += s;
             }
         }
@@ -157,8 +166,8 @@ inline int Run(DumpDialect d, const uint8_t *data, size_t size) {
         const std::string req = DumpRequest(d, typed, asked);
         const std::string cmd = req.substr(0, req.size() - 1);
         const std::string reply = Encode(d, cmd, at, values, uint8_t(mode >> 1));
-        const DecodeResult r = DecodeDialectReply(d, reply.data(), reply.size(), cmd, typed,
-                                                  asked, bytes.get(), capacity, &out);
+        const DecodeResult r = DecodeDialectReply(d, reply.data(), reply.size(), cmd, typed, asked,
+                                                  bytes.get(), capacity, &out);
         FUZZ_CHECK(r == DecodeResult::Ok, "a well-formed reply was refused: " + Shown(reply));
         const size_t expect = std::min<size_t>(values.size(), capacity);
         FUZZ_CHECK(out.count == expect, "decoded " + std::to_string(out.count) + " of " +

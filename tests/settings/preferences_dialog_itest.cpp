@@ -26,11 +26,11 @@ TEST_F(PreferencesDialog, ListsTheDialectsAndShowsTheHint) {
     g_preferences.dumpDialect = DIALECT_GDB;
     const uint32_t result = Run("[0]kdb> ", [](Window dlg) {
         EXPECT_EQ(ListItems(dlg, IDC_PREF_DUMP_DIALECT),
-                  (std::vector<std::string>{
-                      "Classic: db ADDR lLEN", "kdb: mdr ADDR COUNT", "kdb: md1cCOUNT ADDR",
-                      "QEMU monitor, physical: xp /COUNTxb ADDR",
-                      "QEMU monitor, virtual: x /COUNTxb ADDR", "gdb: x/COUNTxb ADDR",
-                      "U-Boot: md.b ADDR COUNT"}));
+                  (std::vector<std::string>{"Classic: db ADDR lLEN", "kdb: mdr ADDR COUNT",
+                                            "kdb: md1cCOUNT ADDR",
+                                            "QEMU monitor, physical: xp /COUNTxb ADDR",
+                                            "QEMU monitor, virtual: x /COUNTxb ADDR",
+                                            "gdb: x/COUNTxb ADDR", "U-Boot: md.b ADDR COUNT"}));
         EXPECT_EQ(SelectedText(dlg, IDC_PREF_DUMP_DIALECT), "gdb: x/COUNTxb ADDR")
             << "the prompt does not choose";
         EXPECT_EQ(ItemText(dlg, IDC_PREF_PROMPT_HINT), DialectHint("[0]kdb> "));

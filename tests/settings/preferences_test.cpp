@@ -80,8 +80,8 @@ TEST_F(PreferencesStore, StartUpReadsThemAndTheSaveWritesThemBesideTheRecord) {
     {
         ProfileHandle p = ProfileOpen("ZELVON.INI");
         const std::string text = "dumpDialect=kdb\nlater=1\n";
-        ASSERT_TRUE(ProfileWrite(p.get(), "Zelvon", "Preferences", text.data(),
-                                 uint32_t(text.size())));
+        ASSERT_TRUE(
+            ProfileWrite(p.get(), "Zelvon", "Preferences", text.data(), uint32_t(text.size())));
     }
     // No record stored: the preferences are read all the same.
     LoadProfileAtStartup(Placement(10, 10, 600, 400), 1920, 1080);
@@ -110,8 +110,8 @@ TEST_F(PreferencesStore, AValueTooLongToBeOursIsNotRead) {
     std::string text = "dumpDialect=gdb\n" + std::string(PREFERENCES_VALUE_MAX, 'x');
     {
         ProfileHandle p = ProfileOpen("ZELVON.INI");
-        ASSERT_TRUE(ProfileWrite(p.get(), "Zelvon", "Preferences", text.data(),
-                                 uint32_t(text.size())));
+        ASSERT_TRUE(
+            ProfileWrite(p.get(), "Zelvon", "Preferences", text.data(), uint32_t(text.size())));
     }
     ProfileHandle p = ProfileOpen("ZELVON.INI");
     EXPECT_FALSE(ReadStoredPreferences(p.get()));

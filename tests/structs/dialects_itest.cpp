@@ -68,8 +68,7 @@ struct DialectCase {
 
 constexpr DialectCase kDialects[] = {
     {"kdb mdr", "kdb", "kdb", true, "[0]kdb> ", "0xffff888000003000", 0xffff888000003000ull},
-    {"kdb md1c", "kdb", "kdb-md", true, "[0]kdb> ", "0xffff888000003000",
-     0xffff888000003000ull},
+    {"kdb md1c", "kdb", "kdb-md", true, "[0]kdb> ", "0xffff888000003000", 0xffff888000003000ull},
     {"QEMU xp", "qemu", "qemu-xp", false, "(qemu) ", "0x3000", 0x3000},
     {"QEMU x", "qemu", "qemu-x", false, "(qemu) ", "0xffff888000003000", 0xffff888000003000ull},
     {"gdb", "gdb", "gdb", true, "(gdb) ", "&g_sim_task", 0x3000},
@@ -150,8 +149,7 @@ TEST_F(Dialects, GdbIsToldToStopPagingAndStylingBeforeItsFirstDump) {
     Start(kDialects[4]);
     Type("fm &g_sim_task sim_task");
     const std::string received = Received();
-    EXPECT_EQ(received.find("set pagination off\rset style enabled off\rx/144xb &g_sim_task\r"),
-              0u)
+    EXPECT_EQ(received.find("set pagination off\rset style enabled off\rx/144xb &g_sim_task\r"), 0u)
         << received;
     // Two dumps larger than gdb's page: no pager held them.
     Type("fm 0x1000 sim_task");
@@ -167,9 +165,9 @@ TEST_F(Dialects, CutAndRefusedRepliesAreReportedAsAddressingErrors) {
     };
     // Mapped memory ends at linear 00041000: a structure at 40ff0 has 16 bytes.
     const Case cases[] = {
-        {kDialects[0], "0x40ff0", 2, kAddressing2},  {kDialects[1], "0x40ff0", 2, kAddressing2},
-        {kDialects[3], "0x40ff0", 2, kAddressing2},  {kDialects[4], "0x40ff0", 2, kAddressing2},
-        {kDialects[2], "0x50000", 0, kAddressing1},  {kDialects[5], "50000", 0, kAddressing1},
+        {kDialects[0], "0x40ff0", 2, kAddressing2},   {kDialects[1], "0x40ff0", 2, kAddressing2},
+        {kDialects[3], "0x40ff0", 2, kAddressing2},   {kDialects[4], "0x40ff0", 2, kAddressing2},
+        {kDialects[2], "0x50000", 0, kAddressing1},   {kDialects[5], "50000", 0, kAddressing1},
         {kDialects[0], "init_task", 0, kAddressing1},
     };
     for (const Case &c : cases) {
@@ -204,8 +202,8 @@ TEST_F(Dialects, ThePreferencesDialogChoosesTheDialectAndTheSaveKeepsIt) {
             EXPECT_EQ(ItemText(dlg, IDC_PREF_PROMPT_HINT),
                       "The prompt seen last is \"(qemu)\", as the QEMU monitor prompts. Only "
                       "the dialect chosen above counts.");
-            EXPECT_TRUE(SelectItem(dlg, IDC_PREF_DUMP_DIALECT,
-                                   "QEMU monitor, physical: xp /COUNTxb ADDR"));
+            EXPECT_TRUE(
+                SelectItem(dlg, IDC_PREF_DUMP_DIALECT, "QEMU monitor, physical: xp /COUNTxb ADDR"));
             PressItem(dlg, DID_OK);
         });
     EXPECT_EQ(g_preferences.dumpDialect.load(), uint32_t(DIALECT_QEMU_XP));

@@ -134,28 +134,27 @@ TEST_F(ListingExtras, TheSimulatorsTaskPrintsWithItsTrueValues) {
     sim_task_fill(&t);
     const Strings lines = Format("sim_task", &t, sizeof t, Flat(0xffff888000003000ull));
     EXPECT_EQ(result_, 1u);
-    EXPECT_EQ(lines,
-              (Strings{
-                  Line("FFFF888000003000", "id", "1122334455667788"),
-                  Line("FFFF888000003008", "next", "ffff888000004000"),
-                  Line("FFFF888000003010", "state", "5"),
-                  Line("FFFF888000003010", "flags", "13"),
-                  Line("FFFF888000003010", "prio", "-3"),
-                  Line("FFFF888000003012", "ports[4]", "0016 0050 01bb ffff"),
-                  Line("FFFF88800000301C", "counters[3]", "00000001 00010000 deadbeef"),
-                  Line("FFFF888000003028", "stamps[2]", "0123456789abcdef fedcba9876543210"),
-                  Line("FFFF888000003038", "comm[16]", "sim-init"),
-                  Line("FFFF888000003048", "stats", nullptr),
-                  Line("FFFF888000003048", "stats.runs", "00001234"),
-                  Line("FFFF88800000304C", "stats.faults", "ffff"),
-                  Line("FFFF888000003050", "u", nullptr),
-                  Line("FFFF888000003050", "u.word", "cafef00d"),
-                  Line("FFFF888000003050", "u.halves[2]", "f00d cafe"),
-                  Line("FFFF888000003054", "nice", "fb"),
-                  Line("FFFF888000003055", "ready", "1"),
-                  Line("FFFF888000003056", "spare[48]", ""),
-                  Line("FFFF888000003088", "delta", "fffffffffff0bdc0"),
-              }));
+    EXPECT_EQ(lines, (Strings{
+                         Line("FFFF888000003000", "id", "1122334455667788"),
+                         Line("FFFF888000003008", "next", "ffff888000004000"),
+                         Line("FFFF888000003010", "state", "5"),
+                         Line("FFFF888000003010", "flags", "13"),
+                         Line("FFFF888000003010", "prio", "-3"),
+                         Line("FFFF888000003012", "ports[4]", "0016 0050 01bb ffff"),
+                         Line("FFFF88800000301C", "counters[3]", "00000001 00010000 deadbeef"),
+                         Line("FFFF888000003028", "stamps[2]", "0123456789abcdef fedcba9876543210"),
+                         Line("FFFF888000003038", "comm[16]", "sim-init"),
+                         Line("FFFF888000003048", "stats", nullptr),
+                         Line("FFFF888000003048", "stats.runs", "00001234"),
+                         Line("FFFF88800000304C", "stats.faults", "ffff"),
+                         Line("FFFF888000003050", "u", nullptr),
+                         Line("FFFF888000003050", "u.word", "cafef00d"),
+                         Line("FFFF888000003050", "u.halves[2]", "f00d cafe"),
+                         Line("FFFF888000003054", "nice", "fb"),
+                         Line("FFFF888000003055", "ready", "1"),
+                         Line("FFFF888000003056", "spare[48]", ""),
+                         Line("FFFF888000003088", "delta", "fffffffffff0bdc0"),
+                     }));
 }
 
 TEST_F(ListingExtras, StrictlyAMemberIsShownOnlyWhenAllItsBytesArrived) {
@@ -214,8 +213,9 @@ TEST_F(ListingExtras, FieldsThatDoNotFitTheirMemberShowTheNameOnly) {
     listing += Member(36, 4, "unknown_kind", "kind=complex");
     listing += Member(36, 4, "no_kind", "signed kind=int");
     Load(listing);
-    const uint8_t bytes[40] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0,
-                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, 1, 0, 0, 0};
+    const uint8_t bytes[40] = {1, 2, 3, 4, 5,    6,    7,    8,    9, 10, 11, 12, 0, 0,
+                               0, 0, 0, 0, 0,    0,    0,    0,    0, 0,  0,  0,  0, 0,
+                               0, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, 1, 0,  0,  0};
     const Strings lines = Format("odd", bytes, 40, Flat(0));
     EXPECT_EQ(lines, (Strings{
                          Line("0000000000000000", "short_array[4]", nullptr),

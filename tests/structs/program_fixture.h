@@ -112,9 +112,10 @@ class ProgramTest : public ::testing::Test {
             ASSERT_TRUE(store);
             ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "UserProfileStruct", &profile_,
                                      sizeof profile_));
-            if (!preferences_.empty())
-                ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "Preferences",
-                                         preferences_.data(), uint32_t(preferences_.size())));
+            if (!preferences_.empty()) {
+                ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "Preferences", preferences_.data(),
+                                         uint32_t(preferences_.size())));
+            }
         }
         // As in a fresh process: the last test's close left the receive thread's stop flag.
         g_link.stopFlag = 0;
@@ -186,7 +187,7 @@ class ProgramTest : public ::testing::Test {
     std::unique_ptr<ScratchDir> dir_;
     std::unique_ptr<CurrentDir> cwd_;
     UserProfileStruct profile_{};
-    std::string preferences_; // stored beside the record when not empty
+    std::string preferences_;   // stored beside the record when not empty
     std::string prompt_ = "##"; // the simulator's, as the display shows it
     TestChild sim_;
     Window frame_ = 0;

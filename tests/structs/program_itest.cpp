@@ -44,7 +44,6 @@ const std::string kPreprocess =
     "gcc -E -P -I" + kFixtures + "/include " + kFixtures + "/include/kernel.h > c.lst";
 const std::string kCopyListing = "cp " + kFixtures + "/kernel.lst c.lst";
 
-
 // The idle thread's TCB at 30:2000 as the simulator holds it, in both layouts.
 const Strings kParsedTcb = {
     "Structure TCB:\n",

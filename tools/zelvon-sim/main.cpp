@@ -648,8 +648,8 @@ class Session {
         }
         uint64_t count = 0, address = 0;
         char fmt = 0, unit = 0;
-        if (w.size() != 2 || !readFormat(w[0], &count, &fmt, &unit) || fmt != 'x' ||
-            unit != 'b' || !parseNumber(w[1], &address, false)) {
+        if (w.size() != 2 || !readFormat(w[0], &count, &fmt, &unit) || fmt != 'x' || unit != 'b' ||
+            !parseNumber(w[1], &address, false)) {
             queue("invalid format or address\r\n");
             return true;
         }
@@ -683,8 +683,9 @@ class Session {
 
     static std::string gdbLabel(uint64_t a, bool styled) {
         uint32_t linear = 0;
-        std::string text = styled ? format("\033[34m0x%llx\033[m", static_cast<unsigned long long>(a))
-                                  : format("0x%llx", static_cast<unsigned long long>(a));
+        std::string text = styled
+                               ? format("\033[34m0x%llx\033[m", static_cast<unsigned long long>(a))
+                               : format("0x%llx", static_cast<unsigned long long>(a));
         if (!linearOf(a, &linear))
             return text;
         for (const Symbol &s : kSymbols) {
@@ -754,10 +755,10 @@ class Session {
             return true;
         }
         uint32_t address = 0, count = 0x40;
-        if (w.empty() || !parseHex(w[0].compare(0, 2, "0x") == 0 ? w[0].substr(2) : w[0],
-                                   &address) ||
-            (w.size() > 1 && !parseHex(w[1].compare(0, 2, "0x") == 0 ? w[1].substr(2) : w[1],
-                                       &count))) {
+        if (w.empty() ||
+            !parseHex(w[0].compare(0, 2, "0x") == 0 ? w[0].substr(2) : w[0], &address) ||
+            (w.size() > 1 &&
+             !parseHex(w[1].compare(0, 2, "0x") == 0 ? w[1].substr(2) : w[1], &count))) {
             queue("Usage:\r\nmd - memory display\r\n");
             return true;
         }
