@@ -74,10 +74,14 @@ void stop_timers() {
 // Captures the answer to `text`, written in one write; false (and nothing outstanding) when
 // the write failed.
 bool capture_answer(const std::string &text) {
-    SetCaptureMode(CAPTURE_DUMP);
+    // The receive thread stores the fill after each copy into the text: reading it orders the
+    // clearing after the last copy of a capture that a timer ended. Text and fill are cleared
+    // before the mode lets the receive thread write again.
+    (void)g_link.captureFill.load();
     if (g_link.captureText)
         std::memset(g_link.captureText, 0, CAPTURE_TEXT_SIZE);
     g_link.captureFill = 0;
+    SetCaptureMode(CAPTURE_DUMP);
     if (!LinkSend(text.data(), text.size())) {
         PostMsg(g_app.engine, UM_LINKBROKEN, UM_SENDLINE, 0);
         SetCaptureMode(CAPTURE_NONE);
