@@ -247,7 +247,8 @@ DecodeResult decode_rows(Row (*parse)(std::string_view), const std::vector<std::
         }
         for (int k = 0; k < r.n; ++k)
             sink.put(r.values[k]);
-        if (r.error || r.n == 0) {
+        // What the row says after the last byte asked for does not matter.
+        if (!sink.full() && (r.error || r.n == 0)) {
             if (out->count == 0)
                 return DecodeResult::AddressError;
             out->end = r.error ? DumpEnd::DebuggerError : DumpEnd::Malformed;
