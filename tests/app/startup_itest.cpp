@@ -10,6 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/frame.h"
 #include "platform/profile_store.h"
+#include "platform/test_devices.h"
 #include "resources/menu_ids.h"
 #include "settings/user_profile.h"
 
@@ -45,9 +46,10 @@ UserProfileStruct StoredProfile() {
 
 TEST(Program, ComesUpRoutesByTargetSavesAndClosesInOrder) {
     fs::path previous = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / "zelvon-program-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A directory of its own: a fixed name would be shared with every other run on the
+    // machine, which removes it or holds its profile's lock.
+    const std::string made = MakeTestDir();
+    fs::path dir = made;
     fs::current_path(dir);
     // An ordinary file as the link: its lines arrive as if the debugger printed them.
     std::ofstream(dir / "link.txt") << "hello\nworld\n";
@@ -115,5 +117,5 @@ TEST(Program, ComesUpRoutesByTargetSavesAndClosesInOrder) {
     DestroyWindow(frame); // also ends the shutdown watchdog
     SetDesktopRecorder({});
     fs::current_path(previous);
-    fs::remove_all(dir);
+    RemoveTestDir(made);
 }

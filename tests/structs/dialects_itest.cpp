@@ -191,7 +191,10 @@ TEST_F(Dialects, ThePreferencesDialogChoosesTheDialectAndTheSaveKeepsIt) {
     // The classic request: QEMU refuses it.
     Type("fm 0x3000 sim_task");
     EXPECT_EQ(Shown(), (Strings{"Structure sim_task:\n", kAddressing1}));
-    Type("info version"); // leaves the monitor's prompt as the newest line
+    // Leaves the monitor's prompt as the newest line once its answer has come: Enter ends the
+    // request as soon as the line is sent.
+    Type("info version");
+    ASSERT_TRUE(WaitFor([this] { return !Ring().empty() && Ring().back() == prompt_; }));
     ModalDriver::Drive(
         [] {
             SendMsg(g_app.client, MSG_COMMAND, CMD_PREFERENCES, CMDSRC_MENU);
