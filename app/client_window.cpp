@@ -10,6 +10,7 @@
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/log_file.h"
+#include "display/display_window.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
 #include "platform/application.h"
@@ -22,6 +23,7 @@
 #include "resources/timer_ids.h"
 #include "settings/function_keys_dialog.h"
 #include "settings/heuristics_dialog.h"
+#include "settings/preferences_dialog.h"
 #include "settings/presentation_dialog.h"
 #include "settings/terminal_dialog.h"
 #include "settings/user_profile.h"
@@ -177,6 +179,20 @@ static void show_about() {
     alert(text, BoxIcon::Information);
 }
 
+// The newest line the display shows (without its line feed): the debugger's prompt while it
+// waits for a command; a hint in the Preferences dialog, and nothing more.
+static std::string newest_display_line() {
+    const DisplayData *d = DisplayDataOf(g_app.display);
+    if (!d)
+        return {};
+    const Scrollback &ring = d->ring;
+    uint32_t s = ring.newest;
+    for (uint32_t k = 0; k < 2 && k < ring.lineCount; ++k, s = SlotBefore(s))
+        if (const char *line = ring.lines[s]; line && ShownLength(line) > 0)
+            return std::string(line, ShownLength(line));
+    return {};
+}
+
 static MsgResult run_command(Window w, uint32_t id) {
     switch (id) {
     case CMD_PARAMETERS:
@@ -188,6 +204,7 @@ static MsgResult run_command(Window w, uint32_t id) {
     case CMD_FKEYS: RunFunctionKeysDialog(g_app.frame); return 0;
     case CMD_PRESENTATION: RunPresentationDialog(g_app.frame); return 0;
     case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;
+    case CMD_PREFERENCES: RunPreferencesDialog(g_app.frame, newest_display_line()); return 0;
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
     case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
     case CMD_PRINTER_SETUP: PrinterSetupCommand(g_app.frame); return 0;

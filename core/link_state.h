@@ -21,6 +21,9 @@ constexpr uint32_t RECEIVE_STACK_SIZE = 64000;
 struct LinkState {
     std::atomic<LinkHandle> handle{0};
     std::atomic<uint8_t> kind{LINK_FILE};
+    // One more at every successful open: what a debugger was told once per connection is
+    // told again after a reconnect.
+    std::atomic<uint32_t> openCount{0};
     // The engine and the receive thread (at the end of a dump) both rewrite the saved control
     // block; the last writer wins, but neither sees a half-written block.
     Mutex dcbLock;

@@ -60,6 +60,7 @@ RequestAnswer HandleOpenLink(Window, MsgParam) {
     }
     g_link.handle = h;
     g_link.kind = kind;
+    ++g_link.openCount;
     if (kind == LINK_SERIAL)
         ConfigureLine();
     g_link.receiveThread = Thread(RECEIVE_STACK_SIZE, ReceiveThread);

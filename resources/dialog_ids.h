@@ -122,3 +122,11 @@ enum : uint32_t {
     IDC_HEUR_MIN_COMMAND_LABEL = 471,
     IDC_HEUR_MIN_COMMAND = 343,
 };
+
+// Preferences: the settings kept beside the record, one labelled choice each.
+enum : uint32_t {
+    DLG_PREFERENCES = 480,
+    IDC_PREF_DIALECT_LABEL = 481,
+    IDC_PREF_DUMP_DIALECT = 482,
+    IDC_PREF_PROMPT_HINT = 483,
+};

@@ -12,3 +12,4 @@ extern const DialogTemplate DIALOG_HEADER_FILES;      // 329
 extern const DialogTemplate DIALOG_STRUCT_LIST;       // 339
 extern const DialogTemplate DIALOG_FUNCTION_KEYS;     // 399
 extern const DialogTemplate DIALOG_HEURISTICS;        // 462
+extern const DialogTemplate DIALOG_PREFERENCES;       // 480

@@ -10,4 +10,5 @@ enum HelpPanel : uint32_t {
     HELP_STRUCT_LIST = 369,       // dialog 339
     HELP_HFILES = 368,            // dialog 329
     HELP_HEURISTICS = 467,        // dialog 462
+    HELP_PREFERENCES = 480,       // dialog 480
 };

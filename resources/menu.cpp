@@ -12,6 +12,7 @@ static constexpr MenuItemTemplate kMainMenu[] = {
     {CMD_FKEYS, MENU_FILE, "F ~keys... \tAlt-K"},
     {CMD_PRESENTATION, MENU_FILE, "D~isplay/Print params... \tAlt-I"},
     {CMD_HEURISTICS, MENU_FILE, "Heuristics..."},
+    {CMD_PREFERENCES, MENU_FILE, "Pre~ferences..."},
     {CMD_SAVE_SETTINGS, MENU_FILE, "~Save settings"},
     {0, MENU_FILE, nullptr},
     {CMD_PRINT_MARKED, MENU_FILE, "Print marked area..."},

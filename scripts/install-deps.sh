@@ -22,6 +22,8 @@ packages=(
     # the echo latency benchmark: an X client pressing keys with XTest and seeing paints
     # through the Damage extension
     pkg-config libx11-dev libxtst-dev libxdamage-dev
+    # the dump dialect tests read a program stopped under gdb
+    gdb
 )
 
 missing=()

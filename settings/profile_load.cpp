@@ -5,6 +5,7 @@
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "platform/profile_store.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 
 // Opened at start-up and kept until shutdown, as the engine owns it.
@@ -43,9 +44,12 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
     BuildDefaultProfile(&defaults, proposed);
     g_profile = defaults;
 
+    ResetPreferences();
     g_profileFile = ProfileOpen(PROFILE_FILE_NAME);
     if (!g_profileFile)
         return;
+    // The preferences have a value of their own, present or not whatever the record's is.
+    ReadStoredPreferences(g_profileFile.get());
     if (!ReadStoredProfile(g_profileFile.get(), &g_profile))
         return;
     const WindowPlacement &stored = g_profile.windowPlacement;
@@ -59,8 +63,8 @@ RequestAnswer HandleSaveSettings(Window, MsgParam) {
     // write, except for a lock that another program holds: that the user can do something
     // about, and the settings would otherwise be lost without a word.
     bool locked = false;
-    if (g_profileFile)
-        WriteStoredProfile(g_profileFile.get(), g_profile, &locked);
+    if (g_profileFile && WriteStoredProfile(g_profileFile.get(), g_profile, &locked))
+        WriteStoredPreferences(g_profileFile.get(), &locked);
     if (locked)
         PostMsg(g_app.engine, UM_SAVEFAILED);
     return AnswerNow(0);

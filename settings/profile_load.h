@@ -10,8 +10,9 @@
 // The profile file, in the current directory.
 constexpr const char *PROFILE_FILE_NAME = "ZELVON.INI";
 
-// Fills g_profile with the defaults (placement `proposed`), opens ZELVON.INI and keeps it open,
-// then takes the stored value over them: a shorter value replaces only its first bytes, a
+// Fills g_profile and the preferences with the defaults (placement `proposed`), opens
+// ZELVON.INI and keeps it open, takes the stored preferences, then the stored record over its
+// defaults: a shorter value replaces only its first bytes, a
 // longer one is cut at the record's size. A stored placement that is too small to use or
 // not wholly inside the screen (W x H, or one of the `screens` beside it) is replaced by
 // `proposed`.
@@ -26,8 +27,9 @@ constexpr int32_t MIN_PLACEMENT_WIDTH = 200, MIN_PLACEMENT_HEIGHT = 150;
 bool PlacementValid(const WindowPlacement &p, int32_t W, int32_t H);
 // The same for any of the given screens.
 bool PlacementOnAScreen(const WindowPlacement &p, const ScreenArea *screens, size_t count);
-// UM_SAVESETTINGS: writes the whole record (not when the profile never opened; a failed write
-// is not reported, except that a lock another program holds raises UM_SAVEFAILED). Answers 0.
+// UM_SAVESETTINGS: writes the whole record and then the preferences (not when the profile never
+// opened; a failed write is not reported, except that a lock another program holds raises
+// UM_SAVEFAILED). Answers 0.
 RequestAnswer HandleSaveSettings(Window requester, MsgParam);
 // Closes the profile kept open since start-up (shutdown, after the last save).
 void CloseProfile();

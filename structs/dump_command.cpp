@@ -6,15 +6,19 @@
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
+#include "core/log_file.h"
 #include "settings/user_profile.h"
+#include "structs/dump_dialects.h"
 #include "structs/dump_format.h"
 #include "structs/layout_model.h"
 #include "structs/line_output.h"
 #include "structs/struct_dump_hook.h"
 #include "structs/struct_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // One line of work text: 399 characters and the terminating zero.
 static constexpr size_t kWordSize = 400;
@@ -24,10 +28,27 @@ static const char kNoCurrentStruct[] =
     "No current structure: choose one in the struct list (Alt+S) or name a tag after the "
     "address.\n";
 static const char kNoAnswer[] = "No answer from the debugger within 10 seconds.\n";
+static const char kNoSize[] = "Structure %s has no bytes to dump.\n";
 
 // Set when a dump was requested, cleared by the UM_FORMATDUMP (or the time limit) that ends
 // it; engine thread only.
 static bool g_pending = false;
+
+// The dump asked for (engine thread): its dialect, request and address word, and whether the
+// capture that runs is that of the once-per-connection lines.
+struct Asked {
+    DumpDialect dialect = DIALECT_CLASSIC;
+    std::string request; // with its carriage return
+    std::string address;
+    uint32_t length = 0;
+    bool setupRunning = false;
+    uint32_t setupOpen = 0; // the connection the lines went to
+};
+static Asked g_asked;
+// The connection (g_link.openCount, 0: none) and dialect that last got the once-per-
+// connection lines.
+static uint32_t g_preparedOpen = 0;
+static DumpDialect g_preparedDialect = DIALECT_CLASSIC;
 
 // The next blank-separated word (runs of blanks are one separator, tabs are no blanks).
 static const char *next_word(const char *p, char *word) {
@@ -46,6 +67,38 @@ static const char *next_word(const char *p, char *word) {
 static void stop_timers() {
     StopTimer(g_app.engine, TID_DUMP_CAPTURE);
     StopTimer(g_app.engine, TID_DUMP_ANSWER_LIMIT);
+}
+
+// Captures the answer to `text`, written in one write; false (and nothing outstanding) when
+// the write failed.
+static bool capture_answer(const std::string &text) {
+    // The receive thread stores the fill after each copy into the text: reading it orders the
+    // clearing after the last copy of a capture that a timer ended. Text and fill are cleared
+    // before the mode lets the receive thread write again.
+    (void)g_link.captureFill.load();
+    if (g_link.captureText)
+        std::memset(g_link.captureText, 0, CAPTURE_TEXT_SIZE);
+    g_link.captureFill = 0;
+    SetCaptureMode(CAPTURE_DUMP);
+    if (!LinkSend(text.data(), text.size())) {
+        PostMsg(g_app.engine, UM_LINKBROKEN, UM_SENDLINE, 0);
+        SetCaptureMode(CAPTURE_NONE);
+        g_pending = false;
+        return false;
+    }
+    if (g_link.kind == LINK_PIPE)
+        StartTimer(g_app.engine, TID_DUMP_CAPTURE, DUMP_PIPE_CAPTURE_MS);
+    else
+        StartTimer(g_app.engine, TID_DUMP_ANSWER_LIMIT, DUMP_ANSWER_LIMIT_MS);
+    g_pending = true;
+    return true;
+}
+
+static bool needs_setup(DumpDialect d) {
+    const char *setup = DialectRules(d).setup;
+    return setup && !(g_preparedOpen == g_link.openCount.load() && g_preparedOpen != 0 &&
+                      DialectRules(g_preparedDialect).setup &&
+                      std::strcmp(DialectRules(g_preparedDialect).setup, setup) == 0);
 }
 
 DumpStart StartStructDump(const char *line) {
@@ -71,25 +124,26 @@ DumpStart StartStructDump(const char *line) {
     }
     g_dumpStruct = s;
 
-    SetCaptureMode(CAPTURE_DUMP);
-    if (g_link.captureText)
-        std::memset(g_link.captureText, 0, CAPTURE_TEXT_SIZE);
-    g_link.captureFill = 0;
-
-    char request[kWordSize + 32];
-    const int n =
-        std::snprintf(request, sizeof request, "db %s l0%x\r", addressWord, unsigned(s->size));
-    if (!LinkSend(request, size_t(n))) {
-        PostMsg(g_app.engine, UM_LINKBROKEN, UM_SENDLINE, 0);
-        SetCaptureMode(CAPTURE_NONE);
-        return DumpStart::Failed;
+    // The classic request asks for the size as it stands (a declared-only structure asks for
+    // l0ffffffff); the others ask for bytes that exist, as many as their rows fit.
+    const DumpDialect dialect = CurrentDumpDialect();
+    uint32_t length = uint32_t(s->size);
+    if (dialect != DIALECT_CLASSIC) {
+        if (s->size <= 0) {
+            char text[kWordSize + 64];
+            std::snprintf(text, sizeof text, kNoSize, s->name);
+            ShowLine(text, LogFormat::NewLine);
+            return DumpStart::Failed;
+        }
+        length = std::min(length, DialectRules(dialect).maxBytes);
     }
-    if (g_link.kind == LINK_PIPE)
-        StartTimer(g_app.engine, TID_DUMP_CAPTURE, DUMP_PIPE_CAPTURE_MS);
-    else
-        StartTimer(g_app.engine, TID_DUMP_ANSWER_LIMIT, DUMP_ANSWER_LIMIT_MS);
-    g_pending = true;
-    return DumpStart::Started;
+    g_asked = Asked{dialect, DumpRequest(dialect, addressWord, length), addressWord, length};
+    if (needs_setup(dialect)) {
+        g_asked.setupRunning = true;
+        g_asked.setupOpen = g_link.openCount.load();
+        return capture_answer(DialectRules(dialect).setup) ? DumpStart::Started : DumpStart::Failed;
+    }
+    return capture_answer(g_asked.request) ? DumpStart::Started : DumpStart::Failed;
 }
 
 bool StructDumpStart(const char *line, Window, RequestAnswer *answer) {
@@ -110,13 +164,30 @@ uint32_t FormatDump() {
     // Only the bytes below the fill count are read: the receive thread is done with them.
     const uint32_t fill = g_link.captureFill.load();
     const bool listing = g_profile.structFlags & USE_LISTING_PARSER;
-    return FormatDumpReply(s, g_link.captureText, fill, g_link.dumpBytes, DUMP_BYTES_SIZE, listing,
-                           EngineLineSink());
+    std::string_view command(g_asked.request);
+    command.remove_suffix(1); // the carriage return
+    const DumpAsked asked{g_asked.dialect, command, g_asked.address, g_asked.length};
+    const uint32_t result = FormatDumpReply(s, g_link.captureText, fill, g_link.dumpBytes,
+                                            DUMP_BYTES_SIZE, listing, EngineLineSink(), &asked);
+    // On a pipe nothing may arrive after the dump to make the receive thread flush the log:
+    // the dump goes to the disk now, not at the next output or the close.
+    LogFlushIfPending();
+    return result;
 }
 
 RequestAnswer HandleFormatDump(Window, MsgParam) {
     if (!DumpPending())
         return NoAnswer();
+    if (g_asked.setupRunning) {
+        // The debugger has answered the once-per-connection lines; what it said is not
+        // shown (an echo and a prompt). Now the request.
+        g_pending = false;
+        stop_timers();
+        g_asked.setupRunning = false;
+        g_preparedOpen = g_asked.setupOpen;
+        g_preparedDialect = g_asked.dialect;
+        return capture_answer(g_asked.request) ? AnswerLater() : AnswerNow(0);
+    }
     return AnswerNow(FormatDump());
 }
 

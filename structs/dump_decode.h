@@ -5,10 +5,24 @@
 #include <cstddef>
 #include <cstdint>
 
+// Why a dialect's decoding stopped before it had the requested bytes.
+enum class DumpEnd {
+    Complete,      // every requested byte
+    Ended,         // the reply ended (the debugger stopped, or the capture was cut short)
+    DebuggerError, // the debugger reported an error instead of the next bytes
+    OutOfOrder,    // a row's address does not follow the bytes before it
+    Malformed,     // a row that is not in the dialect's form
+};
+
 struct DumpDecoded {
     uint32_t segment = 0;
     uint32_t base = 0;  // offset of the first byte, as the debugger printed it
     uint32_t count = 0; // bytes stored
+    // Dialects other than the classic one: the flat address of the first byte (segment and
+    // base do not apply), and why the decoding stopped.
+    bool flat = false;
+    uint64_t address = 0;
+    DumpEnd end = DumpEnd::Complete;
 };
 
 enum class DecodeResult { Ok, AddressError };

@@ -3,6 +3,7 @@
 #include "structs/dump_format.h"
 
 #include "structs/dump_decode.h"
+#include "structs/dump_dialects.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +71,31 @@ static uint32_t address(const DumpView &v, int64_t offset) {
     return uint32_t(uint64_t(v.base) + uint64_t(offset));
 }
 
+// The address column: "SSSS:OOOOOOOO" as the classic debugger addresses memory, and so a flat
+// address that fits 32 bits (segment 0000); a flat one that does not, or any flat one of a
+// structure whose listing has extra fields, as 16 digits.
+struct AddressText {
+    char text[24];
+    AddressText(const DumpView &v, int64_t offset, bool wide) {
+        const uint64_t flat = v.address + uint64_t(offset);
+        if (!v.flat)
+            std::snprintf(text, sizeof text, "%04X:%08X", unsigned(v.segment),
+                          unsigned(address(v, offset)));
+        else if (wide || flat > UINT32_MAX)
+            std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(flat));
+        else
+            std::snprintf(text, sizeof text, "0000:%08X", unsigned(flat));
+    }
+};
+
+// A little-endian number of 1 to 8 bytes.
+uint64_t le_n(const uint8_t *p, int64_t n) {
+    uint64_t v = 0;
+    for (int64_t i = n - 1; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
 // A structure larger than the byte buffer: its members from `offset` on cannot be shown.
 static void beyond_buffer(const DumpView &v, int64_t offset, const LineSink &sink) {
     char line[200];
@@ -94,11 +120,13 @@ uint32_t FormatParsedMembers(const StructEntry *s, const DumpView &v, const Line
         const auto *m = static_cast<const MemberEntry *>(n);
         const int64_t size = m->elementSize, count = m->count;
         if (count >= 1) {
-            if (buffer_full(v) && running >= v.capacity) {
+            // Strictly, every byte the member covers must have arrived; else its start.
+            const int64_t end = v.strict ? running + std::max(size * count, size) : running;
+            if (buffer_full(v) && (v.strict ? end > v.capacity : running >= v.capacity)) {
                 beyond_buffer(v, running, sink);
                 return 1;
             }
-            if (running < 0 || running > int64_t(v.count)) {
+            if (running < 0 || (v.strict ? end > int64_t(v.count) : running > int64_t(v.count))) {
                 sink.emit(sink.ctx, kAddressingError2, LogFormat::NewLine);
                 return 0;
             }
@@ -134,8 +162,8 @@ uint32_t FormatParsedMembers(const StructEntry *s, const DumpView &v, const Line
             pos += size;
         }
         char line[kLineSize];
-        std::snprintf(line, sizeof line, "%04X:%08X %-28s %s\n", unsigned(v.segment),
-                      unsigned(address(v, running)), MemberName(m), value.text);
+        std::snprintf(line, sizeof line, "%s %-28s %s\n", AddressText(v, running, false).text,
+                      MemberName(m), value.text);
         sink.emit(sink.ctx, line, LogFormat::NewLine);
         running += std::max(size * count, size);
     }
@@ -156,16 +184,75 @@ static int64_t listing_read_length(const MemberEntry *m) {
     return end != bracket + 1 && dimension == size && size > 0 ? size : 0;
 }
 
+// What a member with extra fields shows, and the bytes that reads: 0 for those shown by name
+// and address only (aggregates, functions, arrays of aggregates, odd sizes, a contradiction).
+static int64_t extras_read_length(const MemberEntry *m) {
+    const int64_t size = m->elementSize;
+    if (m->valueFlags & VALUE_BAD)
+        return 0;
+    if (m->valueFlags & VALUE_BITS)
+        return size;
+    const uint8_t kind = m->valueKind;
+    if (kind == VALUE_STRUCT || kind == VALUE_UNION || kind == VALUE_OTHER)
+        return 0;
+    const int64_t unit = (m->valueFlags & VALUE_ARRAY) ? m->arrayElem : size;
+    return unit == 1 || unit == 2 || unit == 4 || unit == 8 ? size : 0;
+}
+
+// The value text of a member with extra fields, from its bytes at p (all of them present).
+static void extras_value(const MemberEntry *m, const uint8_t *p, ValueText *value) {
+    char piece[32];
+    if (m->valueFlags & VALUE_BITS) {
+        // Bit k of the window is bit k % 8 of byte k / 8: little-endian, whatever the length.
+        uint64_t v = 0;
+        for (int i = m->bitWidth - 1; i >= 0; --i) {
+            const int bit = m->bitShift + i;
+            v = v << 1 | ((p[bit / 8] >> (bit % 8)) & 1u);
+        }
+        const uint64_t top = uint64_t(1) << (m->bitWidth - 1);
+        if ((m->valueFlags & VALUE_SIGNED) && (v & top))
+            std::snprintf(piece, sizeof piece, "-%llx",
+                          static_cast<unsigned long long>(((~v) & (top * 2 - 1)) + 1));
+        else
+            std::snprintf(piece, sizeof piece, "%llx", static_cast<unsigned long long>(v));
+        value->append(piece);
+        return;
+    }
+    if (!(m->valueFlags & VALUE_ARRAY)) {
+        const int64_t size = m->elementSize;
+        const unsigned long long v = le_n(p, size);
+        if (size == 1)
+            std::snprintf(piece, sizeof piece, "%01llx", v);
+        else
+            std::snprintf(piece, sizeof piece, "%0*llx", int(size * 2), v);
+        value->append(piece);
+        return;
+    }
+    const int64_t elem = m->arrayElem, count = m->arrayCount;
+    if (m->valueKind == VALUE_CHAR && elem == 1) {
+        value->append_text(p, size_t(std::min<int64_t>(count, VALUE_TEXT_MAX + 1)));
+        return;
+    }
+    for (int64_t e = 0; e < count && !value->cut; ++e) {
+        std::snprintf(piece, sizeof piece, e ? " %0*llx" : "%0*llx", int(elem * 2),
+                      static_cast<unsigned long long>(le_n(p + e * elem, elem)));
+        value->append(piece);
+    }
+}
+
 uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const LineSink &sink) {
     for (const LayoutNode *n = s->members.head; n; n = n->next) {
         const auto *m = static_cast<const MemberEntry *>(n);
         const int64_t offset = m->offset, size = m->elementSize;
-        const int64_t length = listing_read_length(m);
+        const bool extras = s->extras && m->valueKind != VALUE_NONE;
+        const int64_t length = extras ? extras_read_length(m) : listing_read_length(m);
         // A member is shown only from bytes that arrived: what lies beyond them is stale.
-        const int64_t last = offset + std::max<int64_t>(length, 0);
-        if (offset < 0 || (length > 0 ? last > int64_t(v.count) : offset > int64_t(v.count))) {
+        // Strictly, the whole member must have arrived.
+        const int64_t last = offset + std::max<int64_t>(v.strict ? size : length, 0);
+        const bool reads = v.strict || length > 0;
+        if (offset < 0 || (reads ? last > int64_t(v.count) : offset > int64_t(v.count))) {
             if (offset >= 0 && buffer_full(v) &&
-                (length > 0 ? last > v.capacity : offset >= v.capacity)) {
+                (reads ? last > v.capacity : offset >= v.capacity)) {
                 beyond_buffer(v, offset, sink);
                 return 1;
             }
@@ -173,21 +260,25 @@ uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const Lin
             return 0;
         }
         const char *name = MemberName(m);
-        const unsigned seg = unsigned(v.segment), at = unsigned(address(v, offset));
+        const AddressText at(v, offset, s->extras);
         char line[kLineSize];
         const uint8_t *p = v.bytes + offset;
         if (length == 0) {
-            std::snprintf(line, sizeof line, "%04X:%08X %-30s\n", seg, at, name);
+            std::snprintf(line, sizeof line, "%s %-30s\n", at.text, name);
+        } else if (extras) {
+            ValueText value;
+            extras_value(m, p, &value);
+            std::snprintf(line, sizeof line, "%s %-30s %s\n", at.text, name, value.text);
         } else if (size == 1) {
-            std::snprintf(line, sizeof line, "%04X:%08X %-30s %01x\n", seg, at, name, unsigned(*p));
+            std::snprintf(line, sizeof line, "%s %-30s %01x\n", at.text, name, unsigned(*p));
         } else if (size == 2) {
-            std::snprintf(line, sizeof line, "%04X:%08X %-30s %04x\n", seg, at, name, le16(p));
+            std::snprintf(line, sizeof line, "%s %-30s %04x\n", at.text, name, le16(p));
         } else if (size == 4) {
-            std::snprintf(line, sizeof line, "%04X:%08X %-30s %08x\n", seg, at, name, le32(p));
+            std::snprintf(line, sizeof line, "%s %-30s %08x\n", at.text, name, le32(p));
         } else {
             ValueText value;
             value.append_text(p, size_t(std::min<int64_t>(length, VALUE_TEXT_MAX + 1)));
-            std::snprintf(line, sizeof line, "%04X:%08X %-30s %s\n", seg, at, name, value.text);
+            std::snprintf(line, sizeof line, "%s %-30s %s\n", at.text, name, value.text);
         }
         sink.show(sink.ctx, line, LogFormat::AsIs);
     }
@@ -195,15 +286,28 @@ uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const Lin
 }
 
 uint32_t FormatDumpReply(const StructEntry *s, const char *text, size_t length, uint8_t *bytes,
-                         uint32_t capacity, bool listing, const LineSink &sink) {
+                         uint32_t capacity, bool listing, const LineSink &sink,
+                         const DumpAsked *asked) {
     char header[kLineSize];
     std::snprintf(header, sizeof header, "Structure %s:\n", s->name);
     sink.emit(sink.ctx, header, LogFormat::AsIs);
+    const bool dialect = asked && asked->dialect != DIALECT_CLASSIC;
+    // A dialect's request asks for no more than its rows fit in the capture; so much a dump
+    // holds.
+    const uint32_t maxBytes = dialect ? DialectRules(asked->dialect).maxBytes : 0;
+    const uint32_t room = maxBytes ? std::min(capacity, maxBytes) : capacity;
     DumpDecoded decoded;
-    if (DecodeDumpReply(text, length, bytes, capacity, &decoded) == DecodeResult::AddressError) {
+    const DecodeResult result =
+        dialect ? DecodeDialectReply(asked->dialect, text, length, asked->command, asked->address,
+                                     asked->length, bytes, room, &decoded)
+                : DecodeDumpReply(text, length, bytes, capacity, &decoded);
+    if (result == DecodeResult::AddressError) {
         sink.emit(sink.ctx, kAddressingError1, LogFormat::AsIs);
         return 0;
     }
-    const DumpView view{bytes, decoded.count, capacity, decoded.segment, decoded.base};
+    DumpView view{bytes, decoded.count, room, decoded.segment, decoded.base};
+    view.flat = decoded.flat;
+    view.address = decoded.address;
+    view.strict = dialect;
     return listing ? FormatListingMembers(s, view, sink) : FormatParsedMembers(s, view, sink);
 }

@@ -2,11 +2,13 @@
 // layout of parsed structures (element size and count) or of listing structures (offsets).
 #pragma once
 
+#include "settings/preferences.h"
 #include "structs/layout_model.h"
 #include "structs/line_output.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Where formatted lines go: `emit` by the capture mode, `show` to the display whatever it is.
 struct LineSink {
@@ -27,6 +29,11 @@ struct DumpView {
     uint32_t capacity; // size of the byte buffer: nothing past it is ever read
     uint32_t segment;
     uint32_t base;
+    // Dialects other than the classic one: the first byte's flat address (segment and base
+    // do not apply), and members shown only when every byte of theirs arrived.
+    bool flat = false;
+    uint64_t address = 0;
+    bool strict = false;
 };
 
 // Formats the structure's members from the decoded bytes; 1 when every member was formatted,
@@ -34,8 +41,18 @@ struct DumpView {
 uint32_t FormatParsedMembers(const StructEntry *s, const DumpView &v, const LineSink &sink);
 uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const LineSink &sink);
 
+// How the dump was asked for, for dialects other than the classic one.
+struct DumpAsked {
+    DumpDialect dialect = DIALECT_CLASSIC;
+    std::string_view command; // the request without its carriage return, as its echo reads
+    std::string_view address; // the address word as typed
+    uint32_t length = 0;      // the bytes asked for
+};
+
 // The whole of UM_FORMATDUMP's output for one captured reply: the header, the decoding of the
 // rows into `bytes` (capacity bytes; the count starts at 0), the members in the chosen layout.
+// Without `asked` (or with the classic dialect) the reply is read as the classic debugger's.
 // 1 formatted, 0 addressing error.
 uint32_t FormatDumpReply(const StructEntry *s, const char *text, size_t length, uint8_t *bytes,
-                         uint32_t capacity, bool listing, const LineSink &sink);
+                         uint32_t capacity, bool listing, const LineSink &sink,
+                         const DumpAsked *asked = nullptr);

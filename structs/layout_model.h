@@ -66,6 +66,30 @@ struct StructEntry : LayoutNode {
     char *name = nullptr; // the tag, owned
     int32_t size = -1;    // -1 while the tag is only declared
     EntryList members;    // MemberEntry records in declaration order, owned
+    // Listing structures: some member line carried the extra fields after its name (a listing
+    // written from debug information), so the dump shows 64-bit addresses.
+    bool extras = false;
+};
+
+// What the extra fields of a listing member line say (kind=KIND), when it has them.
+enum : uint8_t {
+    VALUE_NONE = 0, // no extra fields: the member prints as the listing layout always did
+    VALUE_INT,
+    VALUE_BOOL,
+    VALUE_CHAR,
+    VALUE_ENUM,
+    VALUE_FLOAT,
+    VALUE_PTR,
+    VALUE_STRUCT,
+    VALUE_UNION,
+    VALUE_OTHER,
+};
+// Flags of the extra fields.
+enum : uint8_t {
+    VALUE_SIGNED = 0x01, // "signed"
+    VALUE_ARRAY = 0x02,  // "elem=" and "count=": arrayElem and arrayCount hold them
+    VALUE_BITS = 0x04,   // "bits=SHIFT:WIDTH": bitShift and bitWidth hold them
+    VALUE_BAD = 0x08,    // a field that contradicts the member's length: name only
 };
 
 struct MemberEntry : LayoutNode {
@@ -74,6 +98,13 @@ struct MemberEntry : LayoutNode {
     int32_t elementSize = 0;
     int32_t offset = 0; // listing structures only
     int32_t count = 0;  // parsed structures only: 1 or the array dimension
+    // Listing members with extra fields (VALUE_NONE without them).
+    uint8_t valueKind = VALUE_NONE;
+    uint8_t valueFlags = 0;
+    uint8_t bitShift = 0;
+    uint8_t bitWidth = 0;
+    int32_t arrayElem = 0;
+    int32_t arrayCount = 0;
 };
 
 // One table: the 211 buckets that define it, and a by-name index of the first entry filed

@@ -2,6 +2,7 @@
 // structure, member lines ("| OFFSET | LENGTH ..." with the name from column 44) fill it.
 #include "structs/listing_reader.h"
 
+#include "core/dialog_text.h"
 #include "core/text_trim.h"
 #include "platform/fault_guard.h"
 #include "structs/layout_model.h"
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 static void skip_blanks(const char *&p) {
     while (*p && std::isspace(static_cast<unsigned char>(*p)))
@@ -72,6 +75,84 @@ static StructEntry *read_header(const char *aggregate) {
     return static_cast<StructEntry *>(hinsert(NewStructEntry(tag, size)));
 }
 
+// A decimal number without sign that fits 31 bits, as the extra fields write them.
+static bool extra_number(std::string_view text, int64_t *value) {
+    if (text.empty() || text.size() > 10)
+        return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    *value = v;
+    return v <= INT32_MAX;
+}
+
+static constexpr struct {
+    const char *name;
+    uint8_t kind;
+} kValueKinds[] = {
+    {"int", VALUE_INT},       {"bool", VALUE_BOOL},   {"char", VALUE_CHAR},
+    {"enum", VALUE_ENUM},     {"float", VALUE_FLOAT}, {"ptr", VALUE_PTR},
+    {"struct", VALUE_STRUCT}, {"union", VALUE_UNION}, {"other", VALUE_OTHER},
+};
+
+// The extra fields after the bar that closes the name: "kind=KIND" first, then "signed",
+// "elem=N", "count=N", "bits=SHIFT:WIDTH" and fields this reader does not know (ignored).
+// Without a known kind first the member has no extra fields. A field that cannot hold for
+// the member's length (an array whose elements do not fill it, bits outside it) leaves the
+// member to be shown by name only.
+static void read_extras(std::string_view text, MemberEntry *m) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1); // the line's end
+    std::vector<std::string_view> fields;
+    ForEachWord(text, [&](std::string_view w) { fields.push_back(w); });
+    if (fields.empty() || fields[0].substr(0, 5) != "kind=")
+        return;
+    for (const auto &k : kValueKinds)
+        if (fields[0].substr(5) == k.name)
+            m->valueKind = k.kind;
+    if (m->valueKind == VALUE_NONE)
+        return;
+    int64_t elem = -1, count = -1;
+    bool bits = false, bad = false;
+    int64_t shift = 0, width = 0;
+    for (size_t i = 1; i < fields.size(); ++i) {
+        const std::string_view f = fields[i];
+        if (f == "signed") {
+            m->valueFlags |= VALUE_SIGNED;
+        } else if (f.substr(0, 5) == "elem=") {
+            bad = bad || !extra_number(f.substr(5), &elem);
+        } else if (f.substr(0, 6) == "count=") {
+            bad = bad || !extra_number(f.substr(6), &count);
+        } else if (f.substr(0, 5) == "bits=") {
+            const std::string_view v = f.substr(5);
+            const size_t colon = v.find(':');
+            bits = true;
+            bad = bad || colon == std::string_view::npos ||
+                  !extra_number(v.substr(0, colon), &shift) ||
+                  !extra_number(v.substr(colon + 1), &width);
+        }
+    }
+    if (elem >= 0 || count >= 0) {
+        // Both, each element at least a byte, and together exactly the member's length.
+        bad = bad || elem < 1 || count < 0 || elem * count != m->elementSize;
+        m->valueFlags |= VALUE_ARRAY;
+        m->arrayElem = int32_t(std::max<int64_t>(elem, 0));
+        m->arrayCount = int32_t(std::max<int64_t>(count, 0));
+    }
+    if (bits) {
+        bad = bad || width < 1 || width > 64 || shift + width > int64_t(m->elementSize) * 8 ||
+              shift > 255;
+        m->valueFlags |= VALUE_BITS;
+        m->bitShift = uint8_t(std::min<int64_t>(shift, 255));
+        m->bitWidth = uint8_t(std::min<int64_t>(width, 64));
+    }
+    if (bad || (bits && elem >= 0))
+        m->valueFlags |= VALUE_BAD;
+}
+
 static void read_member(StructEntry *open, char *line) {
     const char *p = line;
     char word[LISTING_LINE_MAX + 1];
@@ -81,9 +162,10 @@ static void read_member(StructEntry *open, char *line) {
         return; // a table's header row, a rule, a bit field of length 0
     // The name stands from column 44 to the next bar; a shorter line has an empty name.
     char name[LISTING_LINE_MAX + 1] = {};
+    const char *bar = nullptr;
     if (std::strlen(line) >= LISTING_NAME_COLUMN) {
         const char *from = line + LISTING_NAME_COLUMN - 1;
-        const char *bar = std::strchr(from, '|');
+        bar = std::strchr(from, '|');
         const size_t n = bar ? size_t(bar - from) : std::strlen(from);
         std::memcpy(name, from, n);
         name[n] = '\0';
@@ -95,6 +177,9 @@ static void read_member(StructEntry *open, char *line) {
     m->nameText = LayoutText(name);
     m->elementSize = length;
     m->offset = offset;
+    if (bar)
+        read_extras(bar + 1, m);
+    open->extras = open->extras || m->valueKind != VALUE_NONE;
     AppendMember(open, m);
 }
 

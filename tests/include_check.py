@@ -3,8 +3,9 @@
 
 From the top down: app (the program, which wires the subsystems together); the subsystems
 link, display, structs, macro and output; settings; core; resources; platform. A subsystem
-may include core/, resources/, platform/, the settings record (settings/user_profile.h) and
-another subsystem's *_messages.h, never anything else of another subsystem. Only platform/
+may include core/, resources/, platform/, the settings every subsystem reads (the record,
+settings/user_profile.h, and the preferences beside it, settings/preferences.h) and another
+subsystem's *_messages.h, never anything else of another subsystem. Only platform/
 (and main.cpp files) may include system headers such as Qt's or POSIX's.
 
     include_check.py SOURCE_DIR    checks the tree, lists every include that breaks a rule
@@ -32,9 +33,9 @@ ALLOWED = {
 for _s in SUBSYSTEMS:
     ALLOWED[_s] = BOTTOM
 # Headers any folder below app may include from the subsystems and settings: the message
-# catalogues of the windows, and the settings record every subsystem reads.
+# catalogues of the windows, and the settings every subsystem reads.
 SHARED_HEADER = re.compile(r"^(?:%s)/[a-z_]+_messages\.h$" % "|".join(SUBSYSTEMS))
-SETTINGS_RECORD = "settings/user_profile.h"
+SETTINGS_SHARED = ("settings/user_profile.h", "settings/preferences.h")
 # The program's own folders may not include system headers outside main.cpp.
 PROGRAM = ("app", "core", "resources", "settings") + SUBSYSTEMS
 STANDARD = re.compile(r"^(?:[a-z_]+|gtest/gtest\.h|gmock/gmock\.h)$")
@@ -49,7 +50,7 @@ def allowed(folder, header):
     if rules is None or target == folder or "*" in rules or target in rules:
         return True
     if folder in SUBSYSTEMS + ("settings", "tools"):
-        return bool(SHARED_HEADER.match(header)) or header == SETTINGS_RECORD
+        return bool(SHARED_HEADER.match(header)) or header in SETTINGS_SHARED
     return False
 
 
@@ -85,7 +86,8 @@ def self_test():
     files = {
         "core/a.h": '#include "platform/window.h"\n#include <cstdint>\n',
         "link/ok.cpp": '#include "core/a.h"\n#include "display/display_messages.h"\n'
-                       '#include "settings/user_profile.h"\n',
+                       '#include "settings/user_profile.h"\n#include "settings/preferences.h"\n',
+        "link/dialog.cpp": '#include "settings/heuristics_dialog.h"\n',
         "link/up.cpp": '#include "app/engine_requests.h"\n',
         "link/side.cpp": '#include "display/ring.h"\n',
         "core/up.cpp": '#include "settings/user_profile.h"\n',
@@ -94,7 +96,7 @@ def self_test():
         "platform/qt.cpp": "#include <QWidget>\n",
         "app/main.cpp": "#include <unistd.h>\n",
     }
-    expected = {"link/up.cpp:1", "link/side.cpp:1", "core/up.cpp:1", "display/sys.cpp:1",
+    expected = {"link/up.cpp:1", "link/side.cpp:1", "link/dialog.cpp:1", "core/up.cpp:1", "display/sys.cpp:1",
                 "display/sys.cpp:2"}
     with tempfile.TemporaryDirectory() as root:
         for rel, text in files.items():

@@ -72,12 +72,10 @@ class Engine : public ::testing::Test {
         }();
         (void)registered;
         previous_ = fs::current_path();
-        dir_ =
-            fs::temp_directory_path() /
-            ("zelvon-engine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // A directory of its own: a name made from the test's would be shared with every other
+        // run of it on the machine.
+        dir_ = MakeTestDir();
+        ASSERT_FALSE(dir_.empty());
         fs::current_path(dir_);
         UserProfileStruct p{};
         BuildDefaultProfile(&p, WindowPlacement{});

@@ -4,11 +4,14 @@
 
 #include "platform/desktop.h"
 #include "platform/test_devices.h"
+#include "resources/help_ids.h"
+#include "resources/resources.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -86,4 +89,27 @@ TEST(HelpFile, ANameFoundNowhereIsKeptBare) {
     Place place;
     unsetenv("DPATH");
     EXPECT_EQ(FindHelpFile("NOSUCH.HLP"), "NOSUCH.HLP");
+}
+
+// F1 and a dialog's Help button scroll the help window to "panel-N": a panel the file lacks
+// would leave the user at whatever the window showed before.
+TEST(HelpFile, EveryDialogsPanelAndTheMainOneStandInTheFile) {
+    std::ifstream in(std::string(ZELVON_SOURCE_DIR) + "/resources/ZELVON.HLP");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string help = text.str();
+    auto has_panel = [&](uint32_t panel) {
+        return help.find("name=\"panel-" + std::to_string(panel) + "\"") != std::string::npos;
+    };
+    EXPECT_TRUE(has_panel(HELP_MAIN));
+    int dialogs = 0;
+    for (uint32_t id = 1; id < 1024; ++id) {
+        const DialogTemplate *t = FindDialogTemplate(id);
+        if (!t || t->helpPanel == 0)
+            continue;
+        ++dialogs;
+        EXPECT_TRUE(has_panel(t->helpPanel)) << "dialog " << id << ", panel " << t->helpPanel;
+    }
+    EXPECT_GE(dialogs, 6) << "the dialogs with a Help button were not found";
 }

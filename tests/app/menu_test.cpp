@@ -45,6 +45,7 @@ TEST(MainMenu, ItemsInTheirSubmenusWithTheirTexts) {
         {400, 377, "F ~keys... \tAlt-K"},
         {105, 377, "D~isplay/Print params... \tAlt-I"},
         {466, 377, "Heuristics..."},
+        {484, 377, "Pre~ferences..."},
         {402, 377, "~Save settings"},
         {0, 377, ""},
         {107, 377, "Print marked area..."},

@@ -25,8 +25,9 @@ FUZZ_UNTRACED bool Trimmed(const char *name) {
 }
 
 void CheckLine(void *, const char *text, LogFormat) {
-    // An address, a name of at most 63 characters, and a value text of at most 399.
-    FUZZ_CHECK(std::strlen(text) <= 14 + 63 + 1 + 399 + 1 || std::strncmp(text, "Struct", 6) == 0,
+    // An address (16 digits for a listing with extra fields), a name of at most 63
+    // characters, and a value text of at most 399.
+    FUZZ_CHECK(std::strlen(text) <= 17 + 63 + 1 + 399 + 1 || std::strncmp(text, "Struct", 6) == 0,
                "a line of " + std::to_string(std::strlen(text)));
 }
 

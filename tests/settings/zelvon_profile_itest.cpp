@@ -3,6 +3,7 @@
 #include "core/engine_messages.h"
 #include "platform/command.h"
 #include "platform/profile_store.h"
+#include "settings/preferences.h"
 #include "settings/profile_fields.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
@@ -71,8 +72,11 @@ class ZelvonProfileTool : public ::testing::Test {
 TEST_F(ZelvonProfileTool, ShowOnAMissingProfileCreatesItWithTheDefaults) {
     const ToolRun r = Tool(dir_, {"show"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), ProfileFields().size());
+    std::vector<std::string> lines = Lines(r.out);
+    // The record's fields, then the preferences stored beside it.
+    ASSERT_EQ(lines.size(), ProfileFields().size() + 1);
+    EXPECT_EQ(lines.back(), "dumpDialect=classic");
+    lines.pop_back();
     UserProfileStruct d;
     BuildDefaultProfile(&d, WindowPlacement{});
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -94,6 +98,8 @@ TEST_F(ZelvonProfileTool, SetThenGetRoundTrips) {
         {"structFlags", "0x11", "0x11"},
         {"functionKeys[13].text", "db %ds:0 l80", "db %ds:0 l80"},
         {"functionKeys[13].submitWithEnter", "1", "1"},
+        {"dumpDialect", "kdb-md", "kdb-md"},
+        {"dumpDialect", "u-boot", "u-boot"},
         {"windowPlacement.x", "-20", "-20"},
         {"delimiters", "()= ", "()= "},
         {"printQueueName", "", ""},
@@ -149,12 +155,16 @@ TEST_F(ZelvonProfileTool, TheToolShowsWhatTheProgramSaved) {
         CurrentDir cwd(dir_.path());
         LoadProfileAtStartup(WindowPlacement{}, 1920, 1080);
         g_profile = r;
+        g_preferences.dumpDialect = DIALECT_GDB;
         ServeRequest(UM_SAVESETTINGS, 0, 0);
+        ResetPreferences();
     }
     const ToolRun show = Tool(dir_, {"show"});
     ASSERT_EQ(show.status, 0) << show.err;
-    const std::vector<std::string> lines = Lines(show.out);
-    ASSERT_EQ(lines.size(), ProfileFields().size());
+    std::vector<std::string> lines = Lines(show.out);
+    ASSERT_EQ(lines.size(), ProfileFields().size() + 1);
+    EXPECT_EQ(lines.back(), "dumpDialect=gdb");
+    lines.pop_back();
     for (size_t i = 0; i < lines.size(); ++i) {
         const ProfileField &f = ProfileFields()[i];
         EXPECT_EQ(lines[i], f.name + "=" + FormatProfileField(r, f));
@@ -183,6 +193,8 @@ TEST_F(ZelvonProfileTool, BadRequestsFailWithAReasonAndChangeNothing) {
         {{"set", "baudRate=fast"}, 2, "not a valid signed"},
         {{"set", "recordSize=-4"}, 2, "not a valid unsigned"},
         {{"set", "dataBits=7", "parity=odd"}, 2, "parity"}, // the good one is not applied
+        {{"set", "dumpDialect=vax"}, 2, "\"vax\" is no value of dumpDialect (one of classic, kdb,"},
+        {{"set", "dumpDialect=gdb", "dumpDialect=GDB"}, 2, "no value of dumpDialect"},
         {{}, 2, "usage"},
         {{"frobnicate"}, 2, "usage"},
         {{"get"}, 2, "usage"},

@@ -18,6 +18,7 @@
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "resources/menu_ids.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "structs/c_parser.h"
 #include "structs/layout_model.h"
@@ -137,6 +138,7 @@ class DumpCommand : public ::testing::Test {
         SetParserDiagnostics(stderr);
         g_app.engine = 0;
         LogClose();
+        ResetPreferences();
     }
 
     static void Load(const std::string &declarations) {
@@ -307,6 +309,55 @@ TEST_F(DumpCommand, EmittedLinesFollowTheCaptureMode) {
     ASSERT_NE(g_link.captureQueue.head, nullptr);
     EXPECT_STREQ(g_link.captureQueue.head->text, "to the macro\n");
     EXPECT_EQ(g_link.captureQueue.count, 1u);
+}
+
+// In gdb's dialect: the lines sent once per connection, their answer dropped, then the
+// request; a parsed structure shown only from members whose bytes all arrived.
+TEST_F(DumpCommand, InADialectTheOnceLinesGoFirstAndMembersNeedAllTheirBytes) {
+    g_preferences.dumpDialect = DIALECT_GDB;
+    Load("struct S24 { char text[32]; short a; short b; };\nstruct D;");
+    Send("fm 0x601000 S24");
+    std::string seen;
+    const auto read_until = [&](const std::string &text) {
+        return WaitFor([&] {
+            char buf[256];
+            const long got = peer_.read(buf, sizeof buf, 5);
+            if (got > 0)
+                seen.append(buf, size_t(got));
+            return seen.find(text) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(read_until("set style enabled off\r"));
+    EXPECT_EQ(seen, "set pagination off\rset style enabled off\r") << "in one write, first";
+    ASSERT_TRUE(peer_.write("set pagination off\r\n(gdb) set style enabled off\r\n(gdb) "));
+    // Timer 381 ends that capture; the request follows, and no UM_DONE came meanwhile.
+    seen.clear();
+    ASSERT_TRUE(read_until("\r"));
+    EXPECT_EQ(seen, "x/36xb 0x601000\r");
+    EXPECT_TRUE(Events().empty());
+    // 34 bytes: b (at 34) lacks both of its bytes, a has both.
+    ASSERT_TRUE(peer_.write("x/36xb 0x601000\r\n"
+                            "0x601000 <g>:\t0x41\t0x42\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\r\n"
+                            "0x601008 <g+8>:\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\r\n"
+                            "0x601010 <g+16>:\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\r\n"
+                            "0x601018 <g+24>:\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\r\n"
+                            "0x601020 <g+32>:\t0x01\t0x02\r\n(gdb) "));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(Events(), Strings{"DONE 4124 0"});
+    EXPECT_EQ(Shown(),
+              (Strings{"Structure S24:\n", "0000:00601000 text                         AB\n",
+                       "0000:00601020 a                            0201 \n",
+                       "Addressing error 2. Increase COM Special Timeout on the heuristics "
+                       "dialog.\n"}));
+    // The same connection: no lines first this time. A declared-only structure asks nothing.
+    Clear();
+    Send("fm 0x601000 D");
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(Events(), Strings{"DONE 4103 0"});
+    EXPECT_EQ(Shown(), Strings{"Structure D has no bytes to dump.\n"});
+    Clear();
+    Send("fm 0x601000 S24");
+    EXPECT_EQ(Request(), "x/36xb 0x601000\r");
 }
 
 } // namespace

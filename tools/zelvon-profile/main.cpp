@@ -1,5 +1,6 @@
 // zelvon-profile: shows and sets single fields of a Zelvon profile file by name.
 #include "platform/profile_store.h"
+#include "settings/preferences.h"
 #include "settings/profile_fields.h"
 #include "settings/user_profile.h"
 
@@ -16,7 +17,8 @@ static void usage() {
                "       zelvon-profile [--file F] set FIELD=VALUE...\n"
                "F defaults to ZELVON.INI in the current directory; a missing profile is\n"
                "created with the built-in defaults. Field names are those 'show' prints,\n"
-               "e.g. portName, functionKeys[3].text, windowPlacement.x.\n",
+               "e.g. portName, functionKeys[3].text, windowPlacement.x; after the record's\n"
+               "fields come the preferences stored beside it, e.g. dumpDialect.\n",
                stderr);
 }
 
@@ -25,11 +27,26 @@ static int fail(int status, const std::string &message) {
     return status;
 }
 
-static const ProfileField *find_field(std::string_view name, std::string *why) {
-    const ProfileField *f = FindProfileField(name);
-    if (!f)
-        *why = "unknown field \"" + std::string(name) + "\" (see 'zelvon-profile show')";
-    return f;
+// A field of the record or a preference, by name.
+struct Named {
+    const ProfileField *field = nullptr;
+    const Preference *preference = nullptr;
+};
+
+static bool find_field(std::string_view name, Named *out, std::string *why) {
+    out->field = FindProfileField(name);
+    out->preference = out->field ? nullptr : FindPreference(name);
+    if (out->field || out->preference)
+        return true;
+    *why = "unknown field \"" + std::string(name) + "\" (see 'zelvon-profile show')";
+    return false;
+}
+
+static std::string choices_of(const Preference &p) {
+    std::string list;
+    for (const PreferenceChoice &c : p.choices)
+        list += (list.empty() ? "" : ", ") + std::string(c.value);
+    return list;
 }
 
 static void print_field(const UserProfileStruct &p, const ProfileField &f, bool withName) {
@@ -62,22 +79,29 @@ int main(int argc, char **argv) {
 
     // Check every argument before the file is touched, so a bad one changes nothing.
     std::string why;
-    const ProfileField *wanted = nullptr;
-    if (get && !(wanted = find_field(args[1], &why)))
+    Named wanted;
+    if (get && !find_field(args[1], &wanted, &why))
         return fail(EXIT_USAGE, why);
     struct Assignment {
-        const ProfileField *field;
+        Named target;
         std::string_view value;
     };
     std::vector<Assignment> assignments;
+    bool preferencesSet = false;
     for (size_t i = 1; set && i < args.size(); ++i) {
         const size_t eq = args[i].find('=');
         if (eq == std::string_view::npos)
             return fail(EXIT_USAGE, "expected FIELD=VALUE, got \"" + std::string(args[i]) + "\"");
-        const ProfileField *f = find_field(args[i].substr(0, eq), &why);
-        if (!f)
+        Named target;
+        if (!find_field(args[i].substr(0, eq), &target, &why))
             return fail(EXIT_USAGE, why);
-        assignments.push_back({f, args[i].substr(eq + 1)});
+        const std::string_view value = args[i].substr(eq + 1);
+        if (target.preference && FindPreferenceChoice(*target.preference, value) < 0)
+            return fail(EXIT_USAGE, "\"" + std::string(value) + "\" is no value of " +
+                                        target.preference->name + " (one of " +
+                                        choices_of(*target.preference) + ")");
+        preferencesSet = preferencesSet || target.preference;
+        assignments.push_back({target, value});
     }
 
     ProfileHandle file = ProfileOpen(path);
@@ -88,18 +112,30 @@ int main(int argc, char **argv) {
     // the placement the desktop proposes.
     BuildDefaultProfile(&record, WindowPlacement{});
     const bool stored = ReadStoredProfile(file.get(), &record);
+    ResetPreferences();
+    const bool preferencesStored = ReadStoredPreferences(file.get());
 
     UserProfileStruct changed = record;
-    for (const Assignment &a : assignments)
-        if (!SetProfileField(&changed, *a.field, a.value, &why))
+    for (const Assignment &a : assignments) {
+        if (a.target.preference)
+            SetPreference(*a.target.preference, a.value);
+        else if (!SetProfileField(&changed, *a.target.field, a.value, &why))
             return fail(EXIT_USAGE, why);
+    }
     if ((set || !stored) && !WriteStoredProfile(file.get(), changed))
         return fail(EXIT_IO, "cannot write the profile " + path);
+    if ((preferencesSet || !preferencesStored) && !WriteStoredPreferences(file.get()))
+        return fail(EXIT_IO, "cannot write the profile " + path);
 
-    if (show)
+    if (show) {
         for (const ProfileField &f : ProfileFields())
             print_field(changed, f, true);
-    if (get)
-        print_field(changed, *wanted, false);
+        for (const Preference &p : PreferenceTable())
+            std::printf("%s=%s\n", p.name, PreferenceValue(p));
+    }
+    if (get && wanted.field)
+        print_field(changed, *wanted.field, false);
+    if (get && wanted.preference)
+        std::printf("%s\n", PreferenceValue(*wanted.preference));
     return EXIT_OK;
 }

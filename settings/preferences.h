@@ -1,0 +1,72 @@
+// Preferences: the settings that are not in the settings record, a table of named choices
+// stored beside the record as "name=value" lines under "Zelvon" / "Preferences".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// How the fm command asks the debugger for a structure's bytes, and how its reply is read.
+enum DumpDialect : uint32_t {
+    DIALECT_CLASSIC = 0, // db ADDR l0LEN
+    DIALECT_KDB,         // kdb: mdr ADDR COUNT
+    DIALECT_KDB_MD,      // kdb: md1cCOUNT ADDR
+    DIALECT_QEMU_XP,     // QEMU monitor, physical: xp /COUNTxb ADDR
+    DIALECT_QEMU_X,      // QEMU monitor, virtual: x /COUNTxb ADDR
+    DIALECT_GDB,         // gdb: x/COUNTxb ADDR
+    DIALECT_UBOOT,       // U-Boot: md.b ADDR COUNT
+    DIALECT_COUNT
+};
+
+// The live preferences. The user-interface thread writes them (the dialog), the engine reads
+// them while it serves requests; each is one word, read at its use.
+struct Preferences {
+    std::atomic<uint32_t> dumpDialect{DIALECT_CLASSIC};
+    // Stored lines this program does not know (a newer one wrote them), written back as they
+    // were so that a save here does not lose them. Loaded before the windows exist; written
+    // only by start-up and the profile tool.
+    std::string kept;
+};
+extern Preferences g_preferences;
+
+struct PreferenceChoice {
+    const char *value; // as stored: "kdb"
+    const char *label; // as the dialog lists it
+};
+
+struct Preference {
+    const char *name; // as stored: "dumpDialect"
+    std::span<const PreferenceChoice> choices;
+    uint32_t defaultChoice;
+    std::atomic<uint32_t> Preferences::*field; // the index of the chosen value
+};
+
+// Every preference, in the order they are stored and shown.
+std::span<const Preference> PreferenceTable();
+const Preference *FindPreference(std::string_view name);
+// The index of `value` among the preference's choices; -1 when it is none of them.
+int32_t FindPreferenceChoice(const Preference &p, std::string_view value);
+// The stored name of the preference's current value.
+const char *PreferenceValue(const Preference &p);
+// Sets the preference to the named value; false (and no change) when it is not one of them.
+bool SetPreference(const Preference &p, std::string_view value);
+
+// Every preference back to its default; the kept lines are dropped.
+void ResetPreferences();
+// Takes "name=value" lines (a line feed ends each; blanks around name and value, carriage
+// returns and empty lines do not count): a known name with one of its values sets it, a known
+// name with any other value leaves the default, a line of an unknown name is kept.
+void ParsePreferences(std::string_view text);
+// The stored form: one "name=value\n" line per preference, then the kept lines.
+std::string FormatPreferences();
+
+struct ProfileFile;
+// A stored value longer than this is not read.
+constexpr uint32_t PREFERENCES_VALUE_MAX = 65536;
+// Reads the value under "Zelvon" / "Preferences" over the defaults; false when there is none
+// (or it is too long), and the defaults stay.
+bool ReadStoredPreferences(ProfileFile *file);
+// Writes FormatPreferences() under "Zelvon" / "Preferences".
+bool WriteStoredPreferences(ProfileFile *file, bool *locked = nullptr);

@@ -1,0 +1,53 @@
+// The "Preferences" dialog on real widgets: every dialect listed with the current one chosen,
+// the hint of the prompt seen last, OK storing the choice and Cancel keeping the old one.
+#include "resources/dialog_ids.h"
+#include "settings/preferences.h"
+#include "settings/preferences_dialog.h"
+#include "tests/settings/settings_test_support.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace settingstest;
+
+class PreferencesDialog : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetPreferences(); }
+    void TearDown() override { ResetPreferences(); }
+    uint32_t Run(const char *prompt, const std::function<void(Window)> &script) {
+        return ModalDriver::Drive([prompt] { return RunPreferencesDialog(0, prompt); }, script);
+    }
+};
+
+TEST_F(PreferencesDialog, ListsTheDialectsAndShowsTheHint) {
+    g_preferences.dumpDialect = DIALECT_GDB;
+    const uint32_t result = Run("[0]kdb> ", [](Window dlg) {
+        EXPECT_EQ(ListItems(dlg, IDC_PREF_DUMP_DIALECT),
+                  (std::vector<std::string>{"Classic: db ADDR lLEN", "kdb: mdr ADDR COUNT",
+                                            "kdb: md1cCOUNT ADDR",
+                                            "QEMU monitor, physical: xp /COUNTxb ADDR",
+                                            "QEMU monitor, virtual: x /COUNTxb ADDR",
+                                            "gdb: x/COUNTxb ADDR", "U-Boot: md.b ADDR COUNT"}));
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_DUMP_DIALECT), "gdb: x/COUNTxb ADDR")
+            << "the prompt does not choose";
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_PROMPT_HINT), DialectHint("[0]kdb> "));
+        PressItem(dlg, DID_CANCEL);
+    });
+    EXPECT_EQ(result, 2u);
+    EXPECT_EQ(g_preferences.dumpDialect.load(), uint32_t(DIALECT_GDB));
+}
+
+TEST_F(PreferencesDialog, OkStoresTheChoice) {
+    const uint32_t result = Run("", [](Window dlg) {
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_PROMPT_HINT), "No prompt seen yet.");
+        EXPECT_TRUE(SelectItem(dlg, IDC_PREF_DUMP_DIALECT, "U-Boot: md.b ADDR COUNT"));
+        PressItem(dlg, DID_OK);
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(g_preferences.dumpDialect.load(), uint32_t(DIALECT_UBOOT));
+}
+
+} // namespace

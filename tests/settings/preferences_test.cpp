@@ -1,0 +1,151 @@
+// The preferences beside the record: the table, the stored "name=value" lines with what a
+// reader keeps, refuses and passes over, and their place in ZELVON.INI at start-up and save.
+#include "settings/preferences.h"
+
+#include "app/engine_requests.h"
+#include "core/engine_messages.h"
+#include "platform/profile_store.h"
+#include "settings/preferences_dialog.h"
+#include "tests/settings/settings_test_support.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using namespace settingstest;
+
+class PreferencesStore : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetPreferences(); }
+    void TearDown() override {
+        CloseProfile();
+        ResetPreferences();
+    }
+    static std::string Dialect() { return PreferenceValue(*FindPreference("dumpDialect")); }
+    LiveRecordGuard live_;
+};
+
+TEST_F(PreferencesStore, TheTableNamesEveryDialect) {
+    const Preference *p = FindPreference("dumpDialect");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FindPreference("dumpdialect"), nullptr) << "names match exactly";
+    ASSERT_EQ(p->choices.size(), size_t(DIALECT_COUNT));
+    const char *values[] = {"classic", "kdb", "kdb-md", "qemu-xp", "qemu-x", "gdb", "u-boot"};
+    for (uint32_t i = 0; i < DIALECT_COUNT; ++i)
+        EXPECT_EQ(FindPreferenceChoice(*p, values[i]), int32_t(i)) << values[i];
+    EXPECT_EQ(FindPreferenceChoice(*p, "Classic"), -1);
+    EXPECT_EQ(Dialect(), "classic");
+    EXPECT_FALSE(SetPreference(*p, "vax"));
+    EXPECT_EQ(Dialect(), "classic");
+}
+
+TEST_F(PreferencesStore, StoredLinesAreReadAsTheySay) {
+    struct Case {
+        const char *stored;
+        const char *dialect;
+        const char *written; // FormatPreferences afterwards
+    };
+    const Case cases[] = {
+        {"dumpDialect=gdb\n", "gdb", "dumpDialect=gdb\n"},
+        {"  dumpDialect = kdb-md \r\n", "kdb-md", "dumpDialect=kdb-md\n"},
+        {"dumpDialect=gdb", "gdb", "dumpDialect=gdb\n"},
+        {"\n\ndumpDialect=u-boot\n\n", "u-boot", "dumpDialect=u-boot\n"},
+        // A value this program does not know leaves the default; it is not written back.
+        {"dumpDialect=vax\n", "classic", "dumpDialect=classic\n"},
+        {"dumpDialect=\n", "classic", "dumpDialect=classic\n"},
+        // Settings of a newer program are kept and written back as they were.
+        {"fontColour=blue\ndumpDialect=qemu-x\nwrapLines\n", "qemu-x",
+         "dumpDialect=qemu-x\nfontColour=blue\nwrapLines\n"},
+        // The last of two lines of one name counts.
+        {"dumpDialect=kdb\ndumpDialect=gdb\n", "gdb", "dumpDialect=gdb\n"},
+        {"", "classic", "dumpDialect=classic\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ResetPreferences();
+        ParsePreferences(c.stored);
+        EXPECT_EQ(Dialect(), c.dialect);
+        EXPECT_EQ(FormatPreferences(), c.written);
+    }
+    // A line holding a NUL is not kept (it would end the stored text).
+    ResetPreferences();
+    ParsePreferences(std::string_view("dumpDialect=gdb\nbad\0line\n", 25));
+    EXPECT_EQ(FormatPreferences(), "dumpDialect=gdb\n");
+}
+
+TEST_F(PreferencesStore, StartUpReadsThemAndTheSaveWritesThemBesideTheRecord) {
+    ScratchDir dir;
+    CurrentDir cwd(dir.path());
+    {
+        ProfileHandle p = ProfileOpen("ZELVON.INI");
+        const std::string text = "dumpDialect=kdb\nlater=1\n";
+        ASSERT_TRUE(
+            ProfileWrite(p.get(), "Zelvon", "Preferences", text.data(), uint32_t(text.size())));
+    }
+    // No record stored: the preferences are read all the same.
+    LoadProfileAtStartup(Placement(10, 10, 600, 400), 1920, 1080);
+    EXPECT_EQ(Dialect(), "kdb");
+    g_preferences.dumpDialect = DIALECT_UBOOT;
+    ServeRequest(UM_SAVESETTINGS, 0, 0);
+    CloseProfile();
+    ProfileHandle p = ProfileOpen("ZELVON.INI");
+    char text[64] = {};
+    EXPECT_EQ(ProfileRead(p.get(), "Zelvon", "Preferences", text, sizeof text - 1), 27u);
+    EXPECT_STREQ(text, "dumpDialect=u-boot\nlater=1\n");
+    uint32_t size = 0;
+    EXPECT_TRUE(ProfileQuerySize(p.get(), "Zelvon", "UserProfileStruct", &size));
+    EXPECT_EQ(size, PROFILE_RECORD_SIZE) << "the record is unchanged in size";
+    // Starting again without ZELVON.INI gives the defaults.
+    p.reset();
+    fs::remove("ZELVON.INI");
+    LoadProfileAtStartup(Placement(10, 10, 600, 400), 1920, 1080);
+    EXPECT_EQ(Dialect(), "classic");
+    EXPECT_EQ(FormatPreferences(), "dumpDialect=classic\n");
+}
+
+TEST_F(PreferencesStore, AValueTooLongToBeOursIsNotRead) {
+    ScratchDir dir;
+    CurrentDir cwd(dir.path());
+    std::string text = "dumpDialect=gdb\n" + std::string(PREFERENCES_VALUE_MAX, 'x');
+    {
+        ProfileHandle p = ProfileOpen("ZELVON.INI");
+        ASSERT_TRUE(
+            ProfileWrite(p.get(), "Zelvon", "Preferences", text.data(), uint32_t(text.size())));
+    }
+    ProfileHandle p = ProfileOpen("ZELVON.INI");
+    EXPECT_FALSE(ReadStoredPreferences(p.get()));
+    EXPECT_EQ(Dialect(), "classic");
+}
+
+TEST(PreferencesHint, ThePromptOnlyNamesADebugger) {
+    struct Case {
+        const char *prompt;
+        const char *hint;
+    };
+    const Case cases[] = {
+        {"[0]kdb> ", "The prompt seen last is \"[0]kdb>\", as kdb prompts. Only the dialect "
+                     "chosen above counts."},
+        {"(qemu) ", "The prompt seen last is \"(qemu)\", as the QEMU monitor prompts. Only the "
+                    "dialect chosen above counts."},
+        {"(gdb) ", "The prompt seen last is \"(gdb)\", as gdb prompts. Only the dialect chosen "
+                   "above counts."},
+        {"=> ", "The prompt seen last is \"=>\", as U-Boot prompts. Only the dialect chosen "
+                "above counts."},
+        {"##", "The prompt seen last is \"##\", as the classic debugger prompts. Only the "
+               "dialect chosen above counts."},
+        {"$ ", "The prompt seen last is \"$\", like no debugger known here."},
+        {"", "No prompt seen yet."},
+        {"   \n", "No prompt seen yet."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.prompt);
+        EXPECT_EQ(DialectHint(c.prompt), c.hint);
+    }
+    // A long line is shown cut.
+    EXPECT_EQ(DialectHint(std::string(100, 'z')).size(),
+              std::string("The prompt seen last is \"\", like no debugger known here.").size() +
+                  40);
+}
+
+} // namespace
