@@ -63,6 +63,7 @@ struct DisplayData {
     // (found_line.h).
     Window scrollBar;
     ScrollBarState scrollShown; // what the scroll bar was last set to
+    uint32_t scrollTimerOn;     // appends wait for its tick to set the bar
     int32_t wheelTurn;          // part of a notch the wheel has turned so far
     uint32_t foundShown;
     uint32_t foundSlot;

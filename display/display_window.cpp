@@ -101,6 +101,8 @@ static MsgResult on_timer(DisplayData *d, MsgParam id) {
         MarkTick(d);
     else if (id == TID_REPAINT)
         FlushView(d);
+    else if (id == TID_SCROLLBAR)
+        ScrollBarTick(d);
     return 0;
 }
 
@@ -222,7 +224,10 @@ MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     MsgResult r = handle(w, d, msg, mp1, mp2);
     // Whatever the message did to the ring or the view, the found line and the scroll bar
     // follow it.
-    if (msg != MSG_PAINT) {
+    if (msg == UM_APPENDTEXT || msg == UM_APPENDBATCH) {
+        CheckFoundLine(d);
+        SyncScrollBarSoon(d);
+    } else if (msg != MSG_PAINT) {
         CheckFoundLine(d);
         SyncScrollBar(d);
     }

@@ -5,6 +5,7 @@
 #include "display/view_text.h"
 #include "display/view_update.h"
 #include "resources/dialog_ids.h"
+#include "resources/timer_ids.h"
 
 void CreateDisplayScrollBar(DisplayData *d) {
     if (d->uiContext && d->parent)
@@ -75,6 +76,21 @@ void SyncScrollBar(DisplayData *d) {
         return;
     d->scrollShown = s;
     SetScrollBar(d->scrollBar, s);
+}
+
+void SyncScrollBarSoon(DisplayData *d) {
+    if (!d->scrollBar || d->scrollTimerOn || ScrollBarFor(d) == d->scrollShown)
+        return;
+    d->scrollTimerOn = StartTimer(d->uiContext, TID_SCROLLBAR, SCROLLBAR_PERIOD_MS) ? 1 : 0;
+    if (!d->scrollTimerOn)
+        SyncScrollBar(d);
+}
+
+void ScrollBarTick(DisplayData *d) {
+    if (d->scrollTimerOn)
+        StopTimer(d->uiContext, TID_SCROLLBAR);
+    d->scrollTimerOn = 0;
+    SyncScrollBar(d);
 }
 
 // A move of more rows than the window shows repaints it once rather than scrolling row by

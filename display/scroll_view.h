@@ -30,3 +30,7 @@ void ScrollBarMoved(DisplayData *d, int32_t position);
 ScrollBarState ScrollBarFor(const DisplayData *d);
 // Sets the scroll bar when the view or the ring changed since it was last set.
 void SyncScrollBar(DisplayData *d);
+// The same after appends: at the next tick of TID_SCROLLBAR, so that a flood sets the bar a
+// few times a second rather than once a line.
+void SyncScrollBarSoon(DisplayData *d);
+void ScrollBarTick(DisplayData *d);

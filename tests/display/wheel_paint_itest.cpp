@@ -199,7 +199,12 @@ TEST_F(WheelPaint, TheScrollBarFollowsThePagesAndDraggingItReviews) {
     compare("dragged back to the end");
 
     SendMsg(w_, UM_APPENDTEXT, MsgParam(HeapText("one more\n")));
-    EXPECT_EQ(shown(), (ScrollBarState{81, 20, 81})) << "the range grows with the ring";
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] {
+            return shown() == ScrollBarState{81, 20, 81};
+        },
+        5000))
+        << "the range grows with the ring, at the next tick";
     SendMsg(w_, UM_ERASEALL);
     EXPECT_EQ(shown(), (ScrollBarState{0, 20, 0}));
 }
