@@ -1,6 +1,7 @@
 // The wheel and the scroll bar of the display: moves through the ring by review's rules.
 #include "display/scroll_view.h"
 
+#include "display/display_window.h"
 #include "display/review.h"
 #include "display/view_text.h"
 #include "display/view_update.h"
@@ -15,7 +16,7 @@ void CreateDisplayScrollBar(DisplayData *d) {
 }
 
 void PlaceDisplay(Window display, int32_t x, int32_t y, int32_t width, int32_t height) {
-    const DisplayData *d = reinterpret_cast<const DisplayData *>(GetWindowWord(display));
+    const DisplayData *d = DisplayDataOf(display);
     Window bar = d ? d->scrollBar : 0;
     int32_t barWidth = bar ? ScrollBarWidth() : 0;
     // A window too narrow for both keeps the text and goes without the bar.
