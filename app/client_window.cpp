@@ -5,12 +5,14 @@
 #include "app/client_keys.h"
 #include "app/engine_window.h"
 #include "app/entry_field.h"
+#include "app/status_note.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
+#include "display/scroll_view.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
 #include "platform/application.h"
@@ -101,6 +103,7 @@ static MsgResult on_enable(Window w, bool enable) {
 static MsgResult on_status() {
     char title[96];
     FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen());
+    AppendStatusNote(title, sizeof title);
     SetWindowText(g_app.frame, title);
     return 0;
 }
@@ -136,8 +139,7 @@ static MsgResult on_size(Window w) {
         h = 2;
         SetWindowText(g_app.entry, "");
     }
-    SetWindowRect(g_app.display, 0, h + 6, r.right, r.top - h - 6);
-    ShowWindow(g_app.display, true);
+    PlaceDisplay(g_app.display, 0, h + 6, r.right, r.top - h - 6); // with its scroll bar
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
     ShowWindow(g_app.entry, true);
 
@@ -273,9 +275,10 @@ static MsgResult on_close(Window w) {
     return 0;
 }
 
-static MsgResult on_timer(MsgParam id) {
+static MsgResult on_timer(Window w, MsgParam id) {
     if (id == TID_SHUTDOWN_WATCHDOG)
         ExitProcessNow(2);
+    StatusNoteTimer(w, id);
     return 0;
 }
 
@@ -305,13 +308,14 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_OPENFAILED: return on_open_failed(w);
     case UM_LINKBROKEN: return on_link_alert(w, "Terminal connection broken.");
     case UM_SAVEFAILED: alert(kSaveFailedText); return 0;
+    case UM_NOTFOUND: ShowStatusNote(w, kNotFoundNote); return 0;
     case MSG_SIZE: return on_size(w);
     case MSG_PAINT: return on_paint(w, mp1, mp2);
     case MSG_ERASEBACKGROUND: return 1;
     case MSG_COMMAND: return on_command(w, uint32_t(mp1));
     case MSG_CONTROL: return on_control(mp1, mp2);
     case MSG_KEY: return ClientOnKey(w, mp1, mp2);
-    case MSG_TIMER: return on_timer(mp1);
+    case MSG_TIMER: return on_timer(w, mp1);
     case MSG_CLOSE: return on_close(w);
     case MSG_SAVEAPPLICATION: post_request(w, UM_SAVESETTINGS, 0); return 0;
     default: return DefaultProc(w, msg, mp1, mp2);

@@ -63,12 +63,21 @@ static RequestAnswer on_fixed_text(const char *text) {
     return AnswerNow(0);
 }
 
+// A search that ran and found nothing: the alarm, and the client shows "Not found" too.
+static void search_failed() {
+    SoundAlarm(Alarm::Note);
+    PostMsg(g_app.client, UM_NOTFOUND);
+}
+
 static RequestAnswer on_search(char *text) {
     text[0] = ' ';
     TrimLeft(text);
-    bool found = text[0] && SendMsg(g_app.display, UM_SEARCH, reinterpret_cast<MsgParam>(text));
-    if (!found)
+    if (!text[0]) {
         SoundAlarm(Alarm::Note);
+        return AnswerNow(0);
+    }
+    if (!SendMsg(g_app.display, UM_SEARCH, reinterpret_cast<MsgParam>(text)))
+        search_failed();
     return AnswerNow(0);
 }
 
@@ -111,7 +120,7 @@ RequestAnswer HandleSendLine(Window requester, MsgParam fixedText) {
 
 RequestAnswer HandleSearchAgain(Window, MsgParam) {
     if (!SendMsg(g_app.display, UM_SEARCHNEXT))
-        SoundAlarm(Alarm::Note);
+        search_failed();
     return AnswerNow(0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "display/scrollback.h"
 #include "platform/paint.h"
+#include "platform/scroll_bar.h"
 #include "platform/window.h"
 
 #include <cstddef>
@@ -58,6 +59,18 @@ struct DisplayData {
     uint32_t markLast;
     uint32_t markAnchor;
     OwnedText searchText;
+    // The mouse's side of the view (scroll_view.h) and the line the last search found
+    // (found_line.h).
+    Window scrollBar;
+    ScrollBarState scrollShown; // what the scroll bar was last set to
+    uint32_t scrollTimerOn;     // appends wait for its tick to set the bar
+    int32_t wheelTurn;          // part of a notch the wheel has turned so far
+    uint32_t foundShown;
+    uint32_t foundSlot;
+    const char *foundLine; // the ring's string in foundSlot when it was found
+    uint32_t foundLineCount;
+    uint32_t foundNewest;
+    uintptr_t foundToken; // names the input watch of this find
     OwnedText clipBlock;
 
     // Scrolling and painting after appends are coalesced to one per frame, so the screen

@@ -4,16 +4,19 @@
 #include "core/display_messages.h"
 #include "display/clip_copy.h"
 #include "display/font_choice.h"
+#include "display/found_line.h"
 #include "display/marked_text.h"
 #include "display/marking.h"
 #include "display/painting.h"
 #include "display/point_click.h"
 #include "display/review.h"
+#include "display/scroll_view.h"
 #include "display/search.h"
 #include "display/view_text.h"
 #include "display/view_update.h"
 #include "platform/keys.h"
 #include "platform/paint.h"
+#include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
 
 #include <cstdlib>
@@ -37,6 +40,7 @@ static MsgResult on_create(Window w) {
     LoadFontList(d);
     d->textBundle = TextBundle{COLOR_BLACK, COLOR_WHITE, 1, 1};
     SetDisplayFont(d, 8);
+    CreateDisplayScrollBar(d);
     return 0;
 }
 
@@ -46,6 +50,8 @@ static MsgResult on_destroy(Window w, DisplayData *d) {
         StopTimer(w, TID_REPAINT);
     if (d->dragging)
         StopTimer(w, TID_AUTOSCROLL);
+    if (d->scrollBar)
+        DestroyWindow(d->scrollBar);
     SetWindowWord(w, 0);
     std::unique_ptr<DisplayData> gone(d);
     return 0;
@@ -95,6 +101,8 @@ static MsgResult on_timer(DisplayData *d, MsgParam id) {
         MarkTick(d);
     else if (id == TID_REPAINT)
         FrameTick(d);
+    else if (id == TID_SCROLLBAR)
+        ScrollBarTick(d);
     return 0;
 }
 
@@ -162,18 +170,14 @@ static MsgResult on_get_marked(DisplayData *d, MsgParam size, char *buf) {
     return GetMarked(d, size, buf);
 }
 
-MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    if (msg == MSG_CREATE)
-        return on_create(w);
-    DisplayData *d = DisplayDataOf(w);
-    if (!d) {
-        // Text handed over after the record is gone is still owned here.
-        if (msg == UM_APPENDTEXT)
-            std::free(reinterpret_cast<char *>(mp1));
-        else if (msg == UM_APPENDBATCH)
-            TakeAppendBatch(mp1, mp2);
-        return DefaultProc(w, msg, mp1, mp2);
-    }
+// The scroll bar's notifications; the display owns no other control.
+static MsgResult on_control(DisplayData *d, MsgParam mp1, MsgParam mp2) {
+    if (ControlId(mp1) == ID_DISPLAY_SCROLLBAR && ControlCode(mp1) == CN_SCROLL)
+        ScrollBarMoved(d, int32_t(ToInt(mp2)));
+    return 0;
+}
+
+static MsgResult handle(Window w, DisplayData *d, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {
     case MSG_DESTROY: return on_destroy(w, d);
     case MSG_SIZE: return on_size(w, d);
@@ -195,8 +199,38 @@ MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_SEARCHNEXT: return on_search_next(d);
     case UM_MARKEDSIZE: return on_marked_size(d);
     case UM_GETMARKED: return on_get_marked(d, mp1, reinterpret_cast<char *>(mp2));
+    case MSG_WHEEL: WheelTurn(d, int32_t(ToInt(mp1))); return 0;
+    case MSG_INPUTSEEN: FoundInputSeen(d, mp1); return 0;
+    case MSG_CONTROL: return on_control(d, mp1, mp2);
     default: return DefaultProc(w, msg, mp1, mp2);
     }
+}
+
+MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    if (msg == MSG_CREATE)
+        return on_create(w);
+    DisplayData *d = DisplayDataOf(w);
+    if (!d) {
+        // Text handed over after the record is gone is still owned here.
+        if (msg == UM_APPENDTEXT)
+            std::free(reinterpret_cast<char *>(mp1));
+        else if (msg == UM_APPENDBATCH)
+            TakeAppendBatch(mp1, mp2);
+        return DefaultProc(w, msg, mp1, mp2);
+    }
+    if (msg == MSG_DESTROY)
+        return on_destroy(w, d);
+    MsgResult r = handle(w, d, msg, mp1, mp2);
+    // Whatever the message did to the ring or the view, the found line and the scroll bar
+    // follow it.
+    if (msg == UM_APPENDTEXT || msg == UM_APPENDBATCH) {
+        CheckFoundLine(d);
+        SyncScrollBarSoon(d);
+    } else if (msg != MSG_PAINT) {
+        CheckFoundLine(d);
+        SyncScrollBar(d);
+    }
+    return r;
 }
 
 bool RegisterDisplayClass() {

@@ -1,12 +1,22 @@
 // Painting of the display window: rows bottom-up from (d, d), marked lines in blue.
 #include "display/painting.h"
 
+#include "display/found_line.h"
 #include "display/marking.h"
 #include "display/view_text.h"
 #include "display/view_update.h"
 #include "platform/paint.h"
 
+#include <algorithm>
 #include <string_view>
+
+// The found line's strip, as far as it lies in what is being painted.
+static void fill_found_row(PaintContext *pc, const Rect &update, const Rect &row) {
+    Rect r{std::max(row.left, update.left), std::max(row.bottom, update.bottom),
+           std::min(row.right, update.right), std::min(row.top, update.top)};
+    if (r.right > r.left && r.top > r.bottom)
+        pc->fillRect(r, COLOR_FOUND);
+}
 
 void PaintDisplay(const DisplayData *d, PaintContext *pc) {
     Rect update = pc->updateRect();
@@ -38,6 +48,8 @@ void PaintDisplay(const DisplayData *d, PaintContext *pc) {
         size_t len = ShownLength(d->ring.lines[s]);
         if (len > fits)
             len = fits;
+        if (SlotFound(d, s))
+            fill_found_row(pc, update, Rect{0, y - descent, d->clientRect.right, y - descent + h});
         Color c = SlotMarked(d, s) ? COLOR_BLUE : d->textBundle.color;
         pc->drawText(x, y, std::string_view(d->ring.lines[s], len), c);
         y += h;

@@ -1,6 +1,7 @@
 // Searching the scrollback ring for the kept, upper-cased search text.
 #include "display/search.h"
 
+#include "display/found_line.h"
 #include "display/review.h"
 #include "display/view_text.h"
 #include "display/view_update.h"
@@ -58,6 +59,7 @@ bool SearchNext(DisplayData *d) {
             d->bottom = s;
             d->reviewOffset += steps;
             SetReview(d, true);
+            ShowFound(d, s);
             RepaintAll(d);
             return true;
         }

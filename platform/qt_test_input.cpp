@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 static int QtKeyOf(uint32_t vk, uint32_t ch) {
     switch (vk) {
@@ -87,4 +89,53 @@ bool WindowVisible(Window w) {
             visible = wgt->isVisible();
     });
     return visible;
+}
+
+bool SimulateWheel(Window w, int32_t turn) {
+    bool sent = false;
+    RunOnUi([&] {
+        QWidget *wgt = WidgetOf(w);
+        if (!wgt)
+            return;
+        const QPointF at(wgt->width() / 2.0, wgt->height() / 2.0);
+        QWheelEvent e(at, wgt->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(wgt, &e);
+        sent = true;
+    });
+    return sent;
+}
+
+bool SimulateClick(Window w) {
+    bool sent = false;
+    RunOnUi([&] {
+        QWidget *wgt = WidgetOf(w);
+        if (!wgt)
+            return;
+        const QPointF at(wgt->width() / 2.0, wgt->height() / 2.0);
+        const QPointF global = wgt->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(wgt, &press);
+        QApplication::sendEvent(wgt, &release);
+        sent = true;
+    });
+    return sent;
+}
+
+bool SimulateScrollBarMove(Window sb, int32_t position) {
+    bool sent = false;
+    RunOnUi([&] {
+        auto *bar = qobject_cast<QScrollBar *>(WidgetOf(sb));
+        if (!bar)
+            return;
+        // What a drag of the thumb does: the slider moves, and with tracking so does the value.
+        bar->setSliderDown(true);
+        bar->setSliderPosition(int(position));
+        bar->setSliderDown(false);
+        sent = true;
+    });
+    return sent;
 }

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -173,6 +174,11 @@ class ProcWidget : public QWidget {
             Deliver(handle, MSG_BUTTON1UP, x(e), y(e));
     }
     void mouseMoveEvent(QMouseEvent *e) override { Deliver(handle, MSG_MOUSEMOVE, x(e), y(e)); }
+    void wheelEvent(QWheelEvent *e) override {
+        if (int turn = e->angleDelta().y())
+            Deliver(handle, MSG_WHEEL, FromInt(turn), 0);
+        e->accept();
+    }
     void keyPressEvent(QKeyEvent *e) override { key(e); }
     void keyReleaseEvent(QKeyEvent *e) override { key(e); }
 

@@ -31,6 +31,8 @@ enum : Msg {
     MSG_QUIT = 15,       // ends the message loop of the target's thread; never reaches a procedure
     MSG_INITDIALOG = 16, // mp2: creation parameter of the dialog
     MSG_ERASEBACKGROUND = 17,
+    MSG_WHEEL = 18,     // mp1: signed wheel turn, 120 a notch, positive away from the user
+    MSG_INPUTSEEN = 19, // mp1: the token of PostOnNextInput (input_watch.h)
     MSG_USER = 4096,
 };
 
@@ -42,6 +44,7 @@ enum : uint32_t {
     CN_CHANGED = 2, // entry field text changed
     CN_SELECT = 3,  // list or combo selection changed
     CN_ENTER = 4,   // list item activated (double click or Enter)
+    CN_SCROLL = 5,  // scroll bar moved by the user; mp2: its new position
 };
 
 constexpr MsgParam MakeControlParam(uint32_t id, uint32_t code) {

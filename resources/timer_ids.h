@@ -10,6 +10,9 @@ constexpr uint32_t AUTOSCROLL_PERIOD_MS = 150;
 // and painting is gathered and done at most once per tick.
 constexpr uint32_t TID_REPAINT = 129;
 constexpr uint32_t REPAINT_PERIOD_MS = 16;
+// Display window: a flood moves the scroll bar at most once a tick, not once a line.
+constexpr uint32_t TID_SCROLLBAR = 130;
+constexpr uint32_t SCROLLBAR_PERIOD_MS = 50;
 // Engine object window: the end of a dump capture on a pipe link, which has no read time-out.
 constexpr uint32_t TID_DUMP_CAPTURE = 381;
 constexpr uint32_t DUMP_PIPE_CAPTURE_MS = 3000;
@@ -17,6 +20,9 @@ constexpr uint32_t DUMP_PIPE_CAPTURE_MS = 3000;
 // line ends it; a debugger that never answers would otherwise leave the client disabled.
 constexpr uint32_t TID_DUMP_ANSWER_LIMIT = 385;
 constexpr uint32_t DUMP_ANSWER_LIMIT_MS = 10000;
+// Client window: how long a note such as "Not found" stays in the title-bar status.
+constexpr uint32_t TID_STATUS_NOTE = 386;
+constexpr uint32_t STATUS_NOTE_MS = 3000;
 // Client window: the shutdown watchdog.
 constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
 constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;

@@ -7,12 +7,14 @@
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/link_state.h"
+#include "display/display_window.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/frame.h"
 #include "platform/keys.h"
 #include "platform/profile_store.h"
+#include "platform/scroll_bar.h"
 #include "platform/test_devices.h"
 #include "resources/menu_ids.h"
 #include "settings/terminal_dialog.h"
@@ -328,4 +330,46 @@ TEST_F(ClientWindow, F10OpensTheMenuBarAndTypesNothing) {
     char text[64] = {};
     GetWindowText(g_app.entry, text, sizeof text);
     EXPECT_STREQ(text, "db 0");
+}
+
+// A search that found nothing shows "Not found" after the status for a few seconds, then the
+// status alone again; review mode coming and going meanwhile keeps it.
+TEST_F(ClientWindow, NotFoundShowsInTheTitleStatusForAFewSeconds) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    auto title = [this] {
+        char text[128] = {};
+        GetWindowText(frame_, text, sizeof text);
+        return std::string(text);
+    };
+    auto status = [](bool review) {
+        char text[96];
+        FormatTitleStatus(text, sizeof text, review, false);
+        return std::string(text);
+    };
+    PostMsg(g_app.client, UM_NOTFOUND);
+    ASSERT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
+    SendMsg(g_app.display, UM_SETREVIEW, 1);
+    EXPECT_TRUE(WaitFor([&] { return title() == status(true) + "  Not found"; }, 2000)) << title();
+    SendMsg(g_app.display, UM_SETREVIEW, 0);
+    EXPECT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
+    EXPECT_TRUE(WaitFor([&] { return title() == status(false); }, 6000))
+        << "the note goes by itself; still " << title();
+}
+
+// The display's scroll bar stands beside it, as high as it, and the text keeps the rest.
+TEST_F(ClientWindow, TheScrollBarStandsBesideTheDisplay) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    const Rect client = WindowRect(g_app.client);
+    const Rect display = WindowRect(g_app.display);
+    const Window bar = DisplayDataOf(g_app.display)->scrollBar;
+    ASSERT_NE(bar, 0u);
+    const Rect barRect = WindowRect(bar);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ(display.right + barRect.right, client.right);
+    EXPECT_EQ(barRect.right, ScrollBarWidth());
+    EXPECT_EQ(barRect.top, display.top);
 }

@@ -57,6 +57,8 @@ int g_alarms = 0;
 void record_client(const Posted &p) {
     if (p.msg == UM_DONE)
         g_events.push_back("DONE " + std::to_string(p.mp1) + " " + std::to_string(p.mp2));
+    else if (p.msg == UM_NOTFOUND)
+        g_events.push_back("NOTFOUND");
 }
 
 void record_display(const Posted &p) {
@@ -224,7 +226,14 @@ const LineCase kLineCases[] = {
     {"/ alone alarms and sends nothing", "/", 0, 1, "", {"DONE 4103 0"}, {}, 1},
     {"/ and blanks alarm", "/   ", 0, 1, "", {"DONE 4103 0"}, {}, 1},
     {"a search that finds", "/ abc", 0, 1, "", {"DONE 4103 0"}, {"abc"}, 0},
-    {"a search that finds nothing", "  /abc def ", 0, 0, "", {"DONE 4103 0"}, {"abc def"}, 1},
+    {"a search that finds nothing, and the client is told",
+     "  /abc def ",
+     0,
+     0,
+     "",
+     {"NOTFOUND", "DONE 4103 0"},
+     {"abc def"},
+     1},
     {"a macro that cannot be found",
      "*mymacro 1 2",
      0,
@@ -365,7 +374,7 @@ TEST_F(CommandDispatch, APeerThatWentAwayBreaksTheLink) {
 TEST_F(CommandDispatch, ASearchIsNotSentAndNotBroken) {
     g_link.handle = 0;
     send_line("/abc");
-    EXPECT_EQ(g_events, Strings{"DONE 4103 0"});
+    EXPECT_EQ(g_events, (Strings{"NOTFOUND", "DONE 4103 0"}));
 }
 
 TEST_F(CommandDispatch, ARequesterOfZeroGetsNoAnswer) {
@@ -376,12 +385,14 @@ TEST_F(CommandDispatch, ARequesterOfZeroGetsNoAnswer) {
     EXPECT_TRUE(g_events.empty());
 }
 
-TEST_F(CommandDispatch, SearchAgainAlarmsOnlyWhenNothingIsFound) {
+TEST_F(CommandDispatch, SearchAgainAlarmsAndTellsTheClientOnlyWhenNothingIsFound) {
     struct Case {
         MsgResult found;
         int alarms;
+        Strings events;
     };
-    for (Case c : {Case{0, 1}, Case{1, 0}, Case{7, 0}}) {
+    for (const Case &c : {Case{0, 1, {"NOTFOUND", "DONE 4131 0"}}, Case{1, 0, {"DONE 4131 0"}},
+                          Case{7, 0, {"DONE 4131 0"}}}) {
         SCOPED_TRACE(c.found);
         clear_records();
         g_searchResult = c.found;
@@ -389,7 +400,7 @@ TEST_F(CommandDispatch, SearchAgainAlarmsOnlyWhenNothingIsFound) {
         drain();
         EXPECT_EQ(g_searches, Strings{"(next)"});
         EXPECT_EQ(g_alarms, c.alarms);
-        EXPECT_EQ(g_events, Strings{"DONE 4131 0"});
+        EXPECT_EQ(g_events, c.events);
     }
     EXPECT_EQ(received(), "");
 }

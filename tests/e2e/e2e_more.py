@@ -132,6 +132,11 @@ def display_pixels(s, geometry, label):
     return rows[:frame_line(rows)]
 
 
+def text_area(rows, bar=40):
+    """The display's rows without the columns of the scroll bar at its right edge."""
+    return [row[:len(row) - bar] for row in rows]
+
+
 def display_rows(s, app, label, at_least):
     """Text bands of the lines drawn in the display, lowest last, from a fresh screenshot.
 

@@ -200,7 +200,8 @@ def case_flood(c, s):
     app.key("Return")
     sent = more.wait_recorded(s, sent + b"flood 3000\r", "flood 3000 typed in direct mode")
     time.sleep(1)
-    c.check(held == more.display_pixels(s, geometry, "review-3"),
+    # The scroll bar beside the text shows the ring growing; the text must not move.
+    c.check(more.text_area(held) == more.text_area(more.display_pixels(s, geometry, "review-3")),
             "review mode holds the view while 3000 lines arrive")
     app.key("alt+d")
     time.sleep(0.5)
