@@ -10,6 +10,7 @@
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/log_file.h"
+#include "link/link_control.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
 #include "platform/application.h"
@@ -40,6 +41,9 @@ static const char kModemEscape[] = "+++";
 static Thread g_engineThread;
 static const char kSaveFailedText[] =
     "The settings were not saved: ZELVON.INI is locked by another program.";
+static const char kLogWriteFailedText[] = "Log file write error.";
+static const char kLogGoesOnText[] = "Logging goes on; what could not be written is missing "
+                                     "from the file.";
 
 static void alert(const char *text, BoxIcon icon = BoxIcon::None, const char *caption = "Zelvon") {
     ShowMessageBox(g_app.frame, caption, text, icon);
@@ -66,7 +70,7 @@ static MsgResult on_create(Window w) {
     g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
     g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
     g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);
-    g_app.entryTextHeight = EntryFieldTextHeight(g_app.entry);
+    g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
     g_app.structListDialog = LoadStructListDialog(w);
     g_app.printDialog = LoadPrintDialog(w);
     SetWindowText(g_app.frame, "Zelvon");
@@ -74,8 +78,17 @@ static MsgResult on_create(Window w) {
     return 0;
 }
 
+// The display's font is set by the engine at start-up and by the Presentation dialog; the
+// command line takes it over and the layout follows its height.
+static void follow_display_font(Window w) {
+    g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
+    Rect r = WindowRect(w);
+    PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
+}
+
 static MsgResult on_done(Window w, MsgParam code) {
     if (code == 0) {
+        follow_display_font(w);
         SetFocus(g_app.entry);
         g_app.startupComplete = 1;
         const WindowPlacement &p = g_profile.windowPlacement;
@@ -98,7 +111,8 @@ static MsgResult on_enable(Window w, bool enable) {
 
 static MsgResult on_status() {
     char title[96];
-    FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen());
+    FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen(),
+                      g_app.directMode != 0);
     SetWindowText(g_app.frame, title);
     return 0;
 }
@@ -120,10 +134,24 @@ static MsgResult on_link_alert(Window w, const char *text) {
     return 0;
 }
 
+// The reason, where the open gave one, goes on the line below the alert's own text.
 static MsgResult on_open_failed(Window w) {
     char text[320];
     std::snprintf(text, sizeof text, "Unable to open terminal file %s", g_profile.portName);
-    return on_link_alert(w, text);
+    std::string shown = text;
+    if (std::string why = TakeOpenFailureReason(); !why.empty())
+        shown += "\n" + why;
+    return on_link_alert(w, shown.c_str());
+}
+
+// A log write failed (a full disk): told once per opened log, unless the program is closing.
+static MsgResult on_log_write_failed() {
+    if (g_app.closing)
+        return 0;
+    const std::string text =
+        std::string(kLogWriteFailedText) + "\n" + LogFailure() + "\n" + kLogGoesOnText;
+    alert(text.c_str());
+    return 0;
 }
 
 // Lays out the display above the entry field and records the frame's normal placement.
@@ -186,7 +214,10 @@ static MsgResult run_command(Window w, uint32_t id) {
     case CMD_LOGGING: RunLogDialog(g_app.frame); return 0;
     case CMD_HFILES: RunHeaderFilesDialog(g_app.frame); return 0;
     case CMD_FKEYS: RunFunctionKeysDialog(g_app.frame); return 0;
-    case CMD_PRESENTATION: RunPresentationDialog(g_app.frame); return 0;
+    case CMD_PRESENTATION:
+        if (RunPresentationDialog(g_app.frame) == 1)
+            follow_display_font(w);
+        return 0;
     case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
     case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
@@ -213,6 +244,7 @@ static MsgResult run_command(Window w, uint32_t id) {
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);
         Rect r = WindowRect(w);
         PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
+        PostMsg(w, UM_STATUS);
         return 0;
     }
     default: return 0; // commands not (yet) offered are ignored
@@ -262,9 +294,10 @@ static MsgResult on_timer(MsgParam id) {
     return 0;
 }
 
-void FormatTitleStatus(char *buf, size_t size, bool review, bool logging) {
-    std::snprintf(buf, size, "%s  %-20s  %-20s", "Zelvon", review ? "Review Mode" : "",
-                  logging ? "Logging" : "");
+// Direct mode is marked after the two fields, which keep their places and widths.
+void FormatTitleStatus(char *buf, size_t size, bool review, bool logging, bool direct) {
+    std::snprintf(buf, size, "%s  %-20s  %-20s%s", "Zelvon", review ? "Review Mode" : "",
+                  logging ? "Logging" : "", direct ? "  Direct Mode" : "");
 }
 
 bool EngineThreadRunning() {
@@ -288,6 +321,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_OPENFAILED: return on_open_failed(w);
     case UM_LINKBROKEN: return on_link_alert(w, "Terminal connection broken.");
     case UM_SAVEFAILED: alert(kSaveFailedText); return 0;
+    case UM_LOGFAILED: return on_log_write_failed();
     case MSG_SIZE: return on_size(w);
     case MSG_PAINT: return on_paint(w, mp1, mp2);
     case MSG_ERASEBACKGROUND: return 1;

@@ -1,6 +1,8 @@
 // The debugger link on POSIX: name forms, exclusive open, cancellable reads, termios mapping.
 #include "platform/link_device.h"
 
+#include "platform/failure_reason.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -101,8 +103,11 @@ void say(std::string *why, const std::string &text) {
         *why = text;
 }
 
-std::string errnoText(const char *what) {
-    return std::string(what) + ": " + std::strerror(errno);
+// The reason for errno, after the path it concerns when that is not the name the user gave
+// (COM1 opens /dev/ttyS0): the alert's first line already shows that name.
+void sayErrno(std::string *why, const std::string &shownPath, FailedObject object) {
+    std::string reason = FailureReason(errno, object);
+    say(why, shownPath.empty() ? reason : shownPath + ": " + reason);
 }
 
 bool iequalsPrefix(const char *s, const char *prefix) {
@@ -141,31 +146,33 @@ bool pipeFolder(std::string *dir, std::string *why) {
     *dir = "/tmp/zelvon-" + std::to_string(::geteuid());
     struct stat st;
     if (::lstat(dir->c_str(), &st) != 0) {
-        say(why, errnoText(dir->c_str()));
+        sayErrno(why, *dir, FailedObject::File);
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {
-        say(why, *dir + " is not a private directory of this user");
+        say(why, *dir + " is not a private directory of this user (mode 0700)");
         return false;
     }
     return true;
 }
 
-int connectUnix(const std::string &path, std::string *why) {
+// `shownPath`: the path as the reason names it, empty when it is the name the user gave.
+int connectUnix(const std::string &path, const std::string &shownPath, std::string *why) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {
-        say(why, "socket path too long");
+        say(why, "The socket path is too long (at most " +
+                     std::to_string(sizeof addr.sun_path - 1) + " characters)");
         return -1;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        say(why, errnoText("socket"));
+        sayErrno(why, "", FailedObject::Socket);
         return -1;
     }
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        say(why, errnoText(path.c_str()));
+        sayErrno(why, shownPath, FailedObject::Socket);
         ::close(fd);
         return -1;
     }
@@ -206,7 +213,7 @@ int connectTcp(const char *address, std::string *why) {
     std::string rest(address);
     size_t colon = rest.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-        say(why, "expected tcp:HOST:PORT");
+        say(why, "Not a TCP address (expected tcp:HOST:PORT)");
         return -1;
     }
     std::string host = rest.substr(0, colon), port = rest.substr(colon + 1);
@@ -225,24 +232,28 @@ int connectTcp(const char *address, std::string *why) {
     for (addrinfo *ai = list; ai && fd < 0; ai = ai->ai_next)
         fd = connectTcpAddress(ai);
     if (fd < 0)
-        say(why, errnoText(address));
+        sayErrno(why, "", FailedObject::Socket);
     ::freeaddrinfo(list);
     return fd;
 }
 
 // Opens a device or file path exclusively. Devices are non-blocking so that an absent carrier
 // cannot hang the open and reads and writes can wait in poll() beside the wake-up pipe.
-int openPath(const std::string &path, bool device, std::string *why) {
+// `shownPath` as for connectUnix; `object` says which hints fit a failure.
+int openPath(const std::string &path, bool device, const std::string &shownPath,
+             FailedObject object, std::string *why) {
     int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | (device ? O_NONBLOCK : 0);
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        // A terminal in exclusive mode refuses everyone but root this way.
-        say(why, errno == EBUSY ? path + " is in use by another process" : errnoText(path.c_str()));
+        // A terminal in exclusive mode refuses everyone but root with EBUSY.
+        sayErrno(why, shownPath, object);
         return -1;
     }
     if (device) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            say(why, path + " is in use by another process");
+            // Another Zelvon (or a terminal program that locks) holds it.
+            errno = EBUSY;
+            sayErrno(why, shownPath, FailedObject::Device);
             ::close(fd);
             return -1;
         }
@@ -333,7 +344,7 @@ bool applyAttributes(int fd, const termios &t) {
 
 LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     if (!name || !*name) {
-        say(why, "no link name");
+        say(why, "No port or pipe name is set");
         return 0;
     }
     auto e = std::make_shared<LinkEntry>();
@@ -343,12 +354,13 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     if (iequalsPrefix(name, "\\PIPE\\")) {
         std::string leaf(name + 6), dir;
         if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos) {
-            say(why, "bad pipe name");
+            say(why, "Not a valid pipe name (expected \\PIPE\\NAME)");
             return 0;
         }
         if (!pipeFolder(&dir, why))
             return 0;
-        e->fd = connectUnix(dir + "/" + leaf, why);
+        path = dir + "/" + leaf;
+        e->fd = connectUnix(path, path, why);
         e->access = Access::Socket;
         k = LINK_PIPE;
     } else if (iequalsPrefix(name, "tcp:")) {
@@ -358,17 +370,20 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     } else {
         if (!comDevice(name, &path))
             path = name;
+        const std::string shown = path == name ? "" : path;
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) {
-            say(why, errnoText(path.c_str()));
+            // A COM name stands for a serial device that is missing or kept from us.
+            sayErrno(why, shown, shown.empty() ? FailedObject::File : FailedObject::Device);
             return 0;
         }
         if (S_ISDIR(st.st_mode)) {
-            say(why, path + " is a directory");
+            errno = EISDIR;
+            sayErrno(why, shown, FailedObject::File);
             return 0;
         }
         if (S_ISSOCK(st.st_mode)) {
-            e->fd = connectUnix(path, why);
+            e->fd = connectUnix(path, shown, why);
             e->access = Access::Socket;
             k = LINK_PIPE;
         } else {
@@ -376,7 +391,8 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
             // A named FIFO is a pipe to the system too; it cannot be shut down, so it waits
             // in poll() like a device.
             k = device ? LINK_SERIAL : S_ISFIFO(st.st_mode) ? LINK_PIPE : LINK_FILE;
-            e->fd = openPath(path, device || S_ISFIFO(st.st_mode), why);
+            e->fd = openPath(path, device || S_ISFIFO(st.st_mode), shown,
+                             device ? FailedObject::Device : FailedObject::File, why);
             e->access = Access::Polled;
             e->tty = e->fd >= 0 && ::isatty(e->fd);
             e->regularFile = S_ISREG(st.st_mode);
@@ -385,7 +401,7 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     if (e->fd < 0)
         return 0;
     if (e->access == Access::Polled && !makeWakePipe(*e)) {
-        say(why, errnoText("pipe"));
+        sayErrno(why, "", FailedObject::File);
         return 0;
     }
     if (kind)

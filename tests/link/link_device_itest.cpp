@@ -88,18 +88,19 @@ TEST(LinkOpenNames, BadNamesFailWithAReason) {
         std::string reasonPart;
     };
     const Case cases[] = {
-        {"", "no link name"},
-        {d.path + "/missing", "missing"},
-        {d.path, "directory"},
-        {"COM999", "/dev/ttyS998"},
-        {"com0", "com0"},
-        {"\\PIPE\\", "bad pipe name"},
-        {"\\PIPE\\..", "bad pipe name"},
-        {"\\PIPE\\a/b", "bad pipe name"},
-        {"\\PIPE\\nobody", "nobody"},
-        {"tcp:", "tcp:HOST:PORT"},
+        {"", "No port or pipe name is set"},
+        // The alert's first line names what the user gave; a reason names only another path.
+        {d.path + "/missing", "No such file or directory"},
+        {d.path, "Is a directory"},
+        {"COM999", "/dev/ttyS998: No such file or directory"},
+        {"com0", "No such file or directory"},
+        {"\\PIPE\\", "Not a valid pipe name (expected \\PIPE\\NAME)"},
+        {"\\PIPE\\..", "Not a valid pipe name"},
+        {"\\PIPE\\a/b", "Not a valid pipe name"},
+        {"\\PIPE\\nobody", d.path + "/nobody: No such file or directory"},
+        {"tcp:", "Not a TCP address (expected tcp:HOST:PORT)"},
         {"tcp:127.0.0.1", "tcp:HOST:PORT"},
-        {"tcp:127.0.0.1:1", "127.0.0.1:1"},
+        {"tcp:127.0.0.1:1", "Connection refused (is the program that serves it running?)"},
         {"\\PIPE\\" + std::string(200, 'n'), "too long"},
     };
     for (const Case &c : cases) {
@@ -145,7 +146,7 @@ TEST(LinkOpenExclusive, ASecondOpenerFails) {
     ASSERT_NE(first, 0u);
     std::string why;
     EXPECT_EQ(LinkOpen(pty.slavePath().c_str(), &kind, &why), 0u);
-    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+    EXPECT_EQ(why, "Device or resource busy (another program has it open)");
     LinkClose(first);
     LinkHandle again = LinkOpen(pty.slavePath().c_str(), &kind);
     EXPECT_NE(again, 0u) << "closing must release the port";
@@ -181,7 +182,7 @@ TEST(LinkOpenExclusive, APortHeldByAnotherProcessFails) {
     LinkKind kind;
     std::string why;
     EXPECT_EQ(LinkOpen(pty.slavePath().c_str(), &kind, &why), 0u);
-    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+    EXPECT_EQ(why, "Device or resource busy (another program has it open)");
     holder.terminate();
 }
 
