@@ -143,3 +143,14 @@ void SetEntryFieldFont(Window entry, uint32_t fontMatch) {
             wgt->setFont(*f);
     });
 }
+
+uint32_t EntryFieldFont(Window entry) {
+    uint32_t match = 0;
+    RunOnUi([&] {
+        QWidget *wgt = WidgetOf(entry);
+        for (uint32_t m = 1; wgt && !match && FontForMatch(m); ++m)
+            if (*FontForMatch(m) == wgt->font())
+                match = m;
+    });
+    return match;
+}

@@ -144,3 +144,5 @@ Window CreateEntryField(Window parent, uint32_t id, uint32_t textLimit);
 int32_t EntryFieldTextHeight(Window entry);
 // Shows the entry field's text in a font of the public font list (FontInfo::match, paint.h).
 void SetEntryFieldFont(Window entry, uint32_t fontMatch);
+// The match of the font list the entry field's text is shown in; 0 when it is none of them.
+uint32_t EntryFieldFont(Window entry);
