@@ -51,6 +51,7 @@ struct DialogControlView {
     Rect rect;        // within the window, lower-left origin
     int32_t textWidth = 0, textHeight = 0; // what the text needs in the font it is drawn in
     int32_t roomWidth = 0, roomHeight = 0; // the room the control draws it in
+    int32_t lines = 0;                     // lines of text as drawn, wrapped ones included
 };
 struct DialogView {
     std::string caption;

@@ -117,6 +117,34 @@ void PlaceHelp(HelpWindow *h) {
     h->move(outer.x, outer.y); // a top-level window's position is that of its frame
 }
 
+// A box wraps a line longer than about half the screen at a blank or a hyphen, which splits
+// a device or file name over two lines. A strut in the text's column as wide as its longest
+// line keeps every line whole that the box can hold at all (the box never grows beyond a
+// limit of the screen's width, like every message box; longer lines still wrap).
+void KeepLinesWhole(QMessageBox *box, QGridLayout *grid) {
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const int at = label ? grid->indexOf(label) : -1;
+    QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    if (at < 0 || !screen)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    const QFontMetrics fm(label->font());
+    int longest = 0;
+    for (const QString &line : label->text().split(QLatin1Char('\n')))
+        longest = std::max(longest, fm.horizontalAdvance(line));
+    const QMargins m = label->contentsMargins();
+    const int need =
+        longest + m.left() + m.right() + 2 * label->margin() + 2 * fm.averageCharWidth();
+    const int screenWidth = screen->availableGeometry().width();
+    const int limit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    const int room = limit -
+                     2 * (grid->contentsMargins().left() + std::max(0, grid->horizontalSpacing())) -
+                     fm.averageCharWidth() * 8; // the icon's column and the box's margins
+    grid->addItem(new QSpacerItem(std::min(need, room), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), column, 1, columns);
+}
+
 } // namespace
 
 void SetDesktopRecorder(DesktopRecorder r) {
@@ -139,10 +167,12 @@ void ShowMessageBox(Window owner, std::string_view caption, std::string_view tex
                         QMessageBox::Cancel, o ? o->window() : nullptr);
         // A box sizes itself to its text; a short text left too little of the title bar for
         // the caption. A strut across the box's grid keeps it wide enough for both.
-        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
             grid->addItem(new QSpacerItem(CaptionWidthNeeded(&box, title), 0, QSizePolicy::Fixed,
                                           QSizePolicy::Fixed),
                           grid->rowCount(), 0, 1, grid->columnCount());
+            KeepLinesWhole(&box, grid);
+        }
         box.exec();
     });
 }

@@ -141,6 +141,10 @@ DialogControlView InspectControl(const QWidget *control, uint32_t id) {
     // needs its ascent and descent.
     v.textWidth = need.width();
     v.textHeight = need.height() > 0 ? need.height() - std::max(0, fm.leading()) : 0;
+    v.lines =
+        need.height() > 0
+            ? std::max(1, (need.height() + fm.lineSpacing() / 2) / std::max(1, fm.lineSpacing()))
+            : 0;
     v.roomWidth = room.width();
     v.roomHeight = room.height();
     return v;

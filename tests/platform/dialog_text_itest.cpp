@@ -4,10 +4,12 @@
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
+#include "platform/frame.h"
 #include "platform/templates.h"
 #include "resources/resources.h"
 #include "tests/support/recording_window.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -161,6 +163,15 @@ TEST_P(DialogTexts, AlertsShowTheirCaptionsAndTextsInFull) {
          BoxIcon::None},
         {"Parsing Error", "Near line 1 in file a.h\n\nStructure formatting is disabled.",
          BoxIcon::Warning},
+        {"Zelvon",
+         "Unable to open terminal file /tmp/zelvon-e2e-alerts_help-open_failures-m246yu0g/"
+         "ttyGONE\nNo such file or directory",
+         BoxIcon::None},
+        {"Zelvon",
+         "Log file write error.\n/home/developer/kernel-debugging/sessions/2026-12-25/"
+         "ZELVON.LOG: No space left on device\nLogging goes on; what could not be written is "
+         "missing from the file.",
+         BoxIcon::Warning},
         {"Zelvon", "No printers on this system.", BoxIcon::Warning},
         {"Zelvon", "Zelvon is a terminal for the kernel debugger.", BoxIcon::Information},
     };
@@ -171,6 +182,16 @@ TEST_P(DialogTexts, AlertsShowTheirCaptionsAndTextsInFull) {
         ExpectTextsFit(v);
         ASSERT_FALSE(v.controls.empty());
         EXPECT_EQ(v.controls.front().text, c.text);
+        // Each line whole, so a device or file name is not split over two; only a line wider
+        // than a box may grow on this screen wraps.
+        int32_t screenWidth = 0, screenHeight = 0;
+        ScreenSize(&screenWidth, &screenHeight);
+        const int32_t lines = 1 + int32_t(std::count(c.text.begin(), c.text.end(), '\n'));
+        if (v.width < screenWidth * 3 / 4) {
+            EXPECT_EQ(v.controls.front().lines, lines) << "box " << v.width << " wide";
+        } else {
+            EXPECT_GE(v.controls.front().lines, lines);
+        }
         EXPECT_EQ(v.controls.back().text, "Cancel");
     }
 }
