@@ -9,6 +9,7 @@
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
+#include "core/link_state.h"
 #include "core/log_file.h"
 #include "link/link_control.h"
 #include "output/log_dialog.h"
@@ -142,6 +143,14 @@ static MsgResult on_open_failed(Window w) {
     if (std::string why = TakeOpenFailureReason(); !why.empty())
         shown += "\n" + why;
     return on_link_alert(w, shown.c_str());
+}
+
+// The reason the write failed goes on the line below the alert's own text.
+static MsgResult on_link_broken(Window w) {
+    std::string text = "Terminal connection broken.";
+    if (std::string why = LinkWriteFailure(g_link.handle.load()); !why.empty())
+        text += "\n" + why;
+    return on_link_alert(w, text.c_str());
 }
 
 // A log write failed (a full disk): told once per opened log, unless the program is closing.
@@ -319,7 +328,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_STATUS: return on_status();
     case UM_FILENOTFOUND: alert("File not found."); return 0;
     case UM_OPENFAILED: return on_open_failed(w);
-    case UM_LINKBROKEN: return on_link_alert(w, "Terminal connection broken.");
+    case UM_LINKBROKEN: return on_link_broken(w);
     case UM_SAVEFAILED: alert(kSaveFailedText); return 0;
     case UM_LOGFAILED: return on_log_write_failed();
     case MSG_SIZE: return on_size(w);

@@ -50,6 +50,8 @@ struct LinkEntry {
     DeviceControlBlock dcb;
     bool dcbKnown = false;
     std::atomic<int> readTimeoutMs{-1}; // -1: wait without limit
+    // Why the latest write failed: an errno value or one of the WriteFailure codes below.
+    std::atomic<int> writeFailure{0};
 
     ~LinkEntry() {
         // Exclusive mode belongs to the terminal, not to this descriptor: on a line whose
@@ -474,10 +476,25 @@ long LinkRead(LinkHandle h, void *buf, size_t n) {
     }
 }
 
+namespace {
+
+// Write failures that are no system error, kept beside errno values (which are positive).
+enum WriteFailure : int { kPeerGone = -1, kTimedOut = -2, kClosedHere = -3 };
+
+// Records why a write failed, for LinkWriteFailure; returns false for the caller to return.
+bool writeFailed(LinkEntry &e, int failure) {
+    e.writeFailure = failure;
+    return false;
+}
+
+} // namespace
+
 bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
     auto e = find(h);
-    if (!e || e->closed || e->broken)
+    if (!e)
         return false;
+    if (e->closed || e->broken)
+        return writeFailed(*e, e->closed ? kClosedHere : kPeerGone);
     const char *p = static_cast<const char *>(buf);
     if (e->access == Access::Socket) {
         while (n > 0) {
@@ -485,8 +502,9 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0 || e->closed) {
+                const int error = put < 0 ? errno : 0;
                 e->broken = true;
-                return false;
+                return writeFailed(*e, e->closed ? kClosedHere : error ? error : kPeerGone);
             }
             p += put;
             n -= size_t(put);
@@ -510,28 +528,50 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0 && errno != EAGAIN) {
-            if (errno == EIO || errno == EPIPE)
+            const int error = errno;
+            if (error == EIO || error == EPIPE)
                 e->broken = true;
-            return false;
+            return writeFailed(*e, error);
         }
         // The line does not take more now: wait within the write time-out, or for a close.
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
         if (left <= 0)
-            return false;
+            return writeFailed(*e, kTimedOut);
         pollfd q[2] = {{e->fd, POLLOUT, 0}, {e->wake[0], POLLIN, 0}};
         int rc = ::poll(q, 2, int(left));
         if (rc < 0 && errno != EINTR)
-            return false;
+            return writeFailed(*e, errno);
         if (e->closed || (q[1].revents & POLLIN))
-            return false;
+            return writeFailed(*e, kClosedHere);
         if (q[0].revents & (POLLHUP | POLLERR)) {
             e->broken = true;
-            return false;
+            return writeFailed(*e, kPeerGone);
         }
     }
     return true;
+}
+
+std::string LinkWriteFailure(LinkHandle h) {
+    auto e = h ? find(h) : nullptr;
+    if (!e)
+        return "No port or pipe is open";
+    switch (const int failure = e->writeFailure) {
+    case 0: return "";
+    case kPeerGone: return "The other end hung up, or the device was removed";
+    case kTimedOut:
+        return "Nothing could be written within the write time-out (is the line held by flow "
+               "control?)";
+    case kClosedHere: return "The link was closed";
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return FailureReason(failure) + " (the other end hung up, or the device was removed)";
+    default:
+        return FailureReason(failure, e->access == Access::Socket ? FailedObject::Socket
+                                                                  : FailedObject::File);
+    }
 }
 
 bool SerialGetControlBlock(LinkHandle h, DeviceControlBlock *dcb) {

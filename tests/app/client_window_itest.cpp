@@ -248,7 +248,12 @@ TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFol
     ASSERT_TRUE(WaitFor([] { return g_watch.dialogsSeen.size() == 2; }));
     ASSERT_TRUE(Settle());
     ASSERT_EQ(g_watch.boxes.size(), 2u);
-    EXPECT_EQ(g_watch.boxes[1].text, "Terminal connection broken.");
+    // The alert's own line, and why the write failed below it (the write or the receive
+    // thread may see the hang-up first).
+    const std::string &broken = g_watch.boxes[1].text;
+    EXPECT_EQ(broken.substr(0, broken.find('\n')), "Terminal connection broken.");
+    EXPECT_NE(broken.find("hung up, or the device was removed"), broken.npos) << broken;
+    EXPECT_NE(broken.find('\n'), broken.npos) << broken;
     EXPECT_TRUE(FocusInEntry());
     // The first line after the reconnect reaches the debugger.
     SetWindowText(g_app.entry, "r");

@@ -289,6 +289,50 @@ TEST(LinkRead, PeerEndsTheStreamThenWritesFail) {
     }
 }
 
+// Why a write failed, for the line below "Terminal connection broken.".
+TEST(LinkWrite, AFailedWriteSaysWhy) {
+    Dir d;
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(d.path + "/s"));
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    {
+        SCOPED_TRACE("a pty that hangs up");
+        LinkHandle h = LinkOpen(pty.slavePath().c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(LinkWrite(h, "r\r", 2));
+        EXPECT_EQ(LinkWriteFailure(h), "") << "nothing failed yet";
+        pty.hangUp();
+        EXPECT_FALSE(LinkWrite(h, "r\r", 2));
+        EXPECT_NE(LinkWriteFailure(h).find("the other end hung up, or the device was removed"),
+                  std::string::npos)
+            << LinkWriteFailure(h);
+        LinkClose(h);
+        EXPECT_EQ(LinkWriteFailure(h), "No port or pipe is open") << "a closed handle";
+    }
+    {
+        SCOPED_TRACE("a socket whose server went away");
+        LinkHandle h = LinkOpen((d.path + "/s").c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        TestStream peer = server.accept(10000);
+        peer.close();
+        bool failed = false;
+        for (int i = 0; i < 100 && !failed; ++i) // the first writes may still be taken
+            failed = !LinkWrite(h, "r\r", 2);
+        ASSERT_TRUE(failed);
+        const std::string why = LinkWriteFailure(h);
+        EXPECT_TRUE(why == "Broken pipe (nobody reads it any more)" ||
+                    why == "Connection reset by peer")
+            << why;
+        // Later writes fail at once, for the same reason given in the user's terms.
+        EXPECT_FALSE(LinkWrite(h, "r\r", 2));
+        EXPECT_EQ(LinkWriteFailure(h), "The other end hung up, or the device was removed");
+        LinkClose(h);
+    }
+    EXPECT_EQ(LinkWriteFailure(0), "No port or pipe is open");
+}
+
 TEST(LinkWrite, BytesArriveUnchangedOnEveryStreamKind) {
     Dir d;
     TestPty pty;
