@@ -12,6 +12,7 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "link/link_control.h"
+#include "macro/macro_hook.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
 #include "platform/application.h"
@@ -143,6 +144,15 @@ static MsgResult on_open_failed(Window w) {
     if (std::string why = TakeOpenFailureReason(); !why.empty())
         shown += "\n" + why;
     return on_link_alert(w, shown.c_str());
+}
+
+// The names a macro search tried go on the line below the alert's own text.
+static MsgResult on_file_not_found() {
+    std::string text = "File not found.";
+    if (std::string why = TakeMacroNotFoundReason(); !why.empty())
+        text += "\n" + why;
+    alert(text.c_str());
+    return 0;
 }
 
 // The reason the write failed goes on the line below the alert's own text.
@@ -326,7 +336,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_RECEIVEENDED: return 0;
     case UM_PARSEERROR: return on_parse_error();
     case UM_STATUS: return on_status();
-    case UM_FILENOTFOUND: alert("File not found."); return 0;
+    case UM_FILENOTFOUND: return on_file_not_found();
     case UM_OPENFAILED: return on_open_failed(w);
     case UM_LINKBROKEN: return on_link_broken(w);
     case UM_SAVEFAILED: alert(kSaveFailedText); return 0;

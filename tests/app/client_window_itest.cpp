@@ -355,6 +355,22 @@ TEST_F(ClientWindow, TheOpenAlertSaysWhyOnItsNextLine) {
               "Unable to open terminal file " + missing + "\nNo such file or directory");
 }
 
+// A macro that is not found: the names tried follow "File not found." on the next line.
+TEST_F(ClientWindow, TheMacroAlertNamesWhatWasTried) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    SetWindowText(g_app.entry, "*nothere now");
+    PostMsg(g_app.client, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_ENTER, 0));
+    ASSERT_TRUE(WaitFor([] { return !g_watch.boxes.empty(); }));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(g_watch.boxes.size(), 1u);
+    EXPECT_EQ(g_watch.boxes[0].text, "File not found.\nNo readable macro file nothere, "
+                                     "nothere.CMD, nothere.cmd or nothere.rexx in the current "
+                                     "directory or on PATH");
+    EXPECT_EQ(g_watch.boxes[0].caption, "Zelvon");
+}
+
 // A log on a full disk: one alert naming the file and the reason, however many lines fail.
 TEST_F(ClientWindow, AFailedLogWriteIsToldOnce) {
     TestPty pty;
