@@ -210,7 +210,11 @@ TEST_F(ClientWindow, TheHelpFileAlertNamesTheFileAndBelongsToTheDesktop) {
     ASSERT_EQ(g_watch.boxes.size(), 1u);
     const MessageBoxView &box = g_watch.boxes[0];
     EXPECT_EQ(box.caption, "Zelvon");
-    EXPECT_EQ(box.text, "Can't find ZELVON.HLP.");
+    // Where it was looked for follows on the next line.
+    const std::string dpath = EnvironmentValue("DPATH");
+    EXPECT_EQ(box.text, "Can't find ZELVON.HLP.\nLooked in the current directory" +
+                            (dpath.empty() ? "" : ", in DPATH (" + dpath + ")") + " and in " +
+                            InstalledDataDir());
     EXPECT_EQ(box.icon, BoxIcon::None);
     EXPECT_EQ(box.buttons, std::vector<std::string>{"Cancel"});
     EXPECT_EQ(box.owner, 0u);
