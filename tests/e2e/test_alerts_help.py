@@ -75,10 +75,14 @@ def case_open_failures(c, s):
     """A port another program holds, then a port that is missing: each alert has two lines,
     its own and the reason, and the Terminal Settings dialog follows it."""
     port = s.start_sim("pty")
-    holder = subprocess.Popen(["flock", "--no-fork", "-n", port, "sleep", "120"])
+    # Another program that has the port open and locked, as a second terminal program has.
+    holder = s._spawn("holder", ["flock", "--no-fork", "-n", port, "sh", "-c",
+                                 "echo held; exec sleep 120"],
+                      stdout=subprocess.PIPE, text=True)
     try:
-        harness.wait_until("another program to hold the port", lambda: subprocess.run(
-            ["flock", "-n", port, "true"]).returncode != 0, 10)
+        line = holder.stdout.readline().strip()
+        if line != "held":
+            raise harness.HarnessError(f"flock could not hold {port} (see holder.log)")
         work = s.work_dir()
         app = start(s, work, port)
         alert = app.wait_alert()
