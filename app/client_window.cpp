@@ -136,40 +136,33 @@ static MsgResult on_link_alert(Window w, const char *text) {
     return 0;
 }
 
-// The reason, where the open gave one, goes on the line below the alert's own text.
+// Alerts that say why: the alert's own text, and the reason, where there is one, on the line
+// below it.
+static std::string with_reason(const char *text, const std::string &why) {
+    return why.empty() ? std::string(text) : std::string(text) + "\n" + why;
+}
+
 static MsgResult on_open_failed(Window w) {
     char text[320];
     std::snprintf(text, sizeof text, "Unable to open terminal file %s", g_profile.portName);
-    std::string shown = text;
-    if (std::string why = TakeOpenFailureReason(); !why.empty())
-        shown += "\n" + why;
-    return on_link_alert(w, shown.c_str());
+    return on_link_alert(w, with_reason(text, TakeOpenFailureReason()).c_str());
 }
 
-// The names a macro search tried go on the line below the alert's own text.
-static MsgResult on_file_not_found() {
-    std::string text = "File not found.";
-    if (std::string why = TakeMacroNotFoundReason(); !why.empty())
-        text += "\n" + why;
-    alert(text.c_str());
-    return 0;
-}
-
-// The reason the write failed goes on the line below the alert's own text.
 static MsgResult on_link_broken(Window w) {
-    std::string text = "Terminal connection broken.";
-    if (std::string why = LinkWriteFailure(g_link.handle.load()); !why.empty())
-        text += "\n" + why;
-    return on_link_alert(w, text.c_str());
+    const std::string why = LinkWriteFailure(g_link.handle.load());
+    return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
+}
+
+static MsgResult on_file_not_found() {
+    alert(with_reason("File not found.", TakeMacroNotFoundReason()).c_str());
+    return 0;
 }
 
 // A log write failed (a full disk): told once per opened log, unless the program is closing.
 static MsgResult on_log_write_failed() {
     if (g_app.closing)
         return 0;
-    const std::string text =
-        std::string(kLogWriteFailedText) + "\n" + LogFailure() + "\n" + kLogGoesOnText;
-    alert(text.c_str());
+    alert(with_reason(kLogWriteFailedText, LogFailure() + "\n" + kLogGoesOnText).c_str());
     return 0;
 }
 
