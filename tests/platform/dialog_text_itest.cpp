@@ -6,6 +6,7 @@
 #include "platform/dialog.h"
 #include "platform/frame.h"
 #include "platform/templates.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "tests/support/recording_window.h"
 
@@ -107,6 +108,44 @@ TEST_P(DialogTexts, EveryDialogShowsItsTextsInFull) {
                     continue;
                 EXPECT_FALSE(Overlap(a.rect, b.rect)) << Where(a) << " overlaps " << Where(b);
             }
+        }
+    }
+}
+
+// Texts the dialog procedures set once the dialog is up fit where they go too.
+TEST_P(DialogTexts, TextsSetWhileUpShowInFull) {
+    testkit::RecordingFrame frame;
+    struct Case {
+        uint32_t dialog, control; // control 0: the caption
+        const char *text;
+    };
+    const Case cases[] = {
+        {DLG_LOGFILE_SETTINGS, IDC_LOG_OVERWRITE, "Overwrite"},
+        {DLG_PRINT, IDC_PRINT_STATUS, "Printing..."},
+        {DLG_PRINT, IDC_PRINT_STATUS, "Stopping print..."},
+        {DLG_PRINT, 0, "Zelvon"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.control) + " " + c.text);
+        Window dlg = LoadDialog(frame.frame(), c.dialog, PlainDialogProc, 0);
+        ASSERT_NE(dlg, 0u);
+        ShowWindow(dlg, true);
+        if (c.control)
+            SetItemText(dlg, c.control, c.text);
+        else
+            SetWindowText(dlg, c.text);
+        ProcessEvents(20);
+        DialogView v;
+        ASSERT_TRUE(InspectDialog(dlg, &v));
+        DestroyWindow(dlg);
+        ExpectTextsFit(v);
+        if (!c.control) {
+            EXPECT_EQ(v.caption, c.text);
+        } else {
+            bool seen = false;
+            for (const DialogControlView &control : v.controls)
+                seen |= control.id == c.control && control.text == c.text;
+            EXPECT_TRUE(seen) << "the text was set";
         }
     }
 }
