@@ -112,6 +112,23 @@ TEST(LinkOpenNames, BadNamesFailWithAReason) {
     }
 }
 
+// A serial port the user may not open (run as a normal user, for whom the first serial port
+// belongs to root or the dialout group): the reason says what to do about it.
+TEST(LinkOpenNames, APortTheUserMayNotOpenSaysWhatToDo) {
+    if (CurrentUserId() == 0)
+        GTEST_SKIP() << "zelvon-skip: root may open every port (the unprivileged run tries it)";
+    LinkKind kind;
+    std::string why;
+    LinkHandle h = LinkOpen("COM1", &kind, &why);
+    if (h != 0) {
+        LinkClose(h);
+        GTEST_SKIP() << "zelvon-skip: this user may open /dev/ttyS0";
+    }
+    if (why.find("No such file or directory") != std::string::npos)
+        GTEST_SKIP() << "zelvon-skip: no /dev/ttyS0 here";
+    EXPECT_EQ(why, "/dev/ttyS0: Permission denied (is your user in the dialout group?)");
+}
+
 // Without XDG_RUNTIME_DIR the pipe folder is /tmp/zelvon-<uid>, trusted only when private.
 TEST(LinkOpenNames, PipeFolderWithoutRuntimeDirMustBePrivate) {
     EnvGuard xdg("XDG_RUNTIME_DIR");
