@@ -10,9 +10,12 @@
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
+#include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
 #include "display/scroll_view.h"
+#include "link/link_control.h"
+#include "macro/macro_hook.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
 #include "platform/application.h"
@@ -44,6 +47,9 @@ static const char kModemEscape[] = "+++";
 static Thread g_engineThread;
 static const char kSaveFailedText[] =
     "The settings were not saved: ZELVON.INI is locked by another program.";
+static const char kLogWriteFailedText[] = "Log file write error.";
+static const char kLogGoesOnText[] = "Logging goes on; what could not be written is missing "
+                                     "from the file.";
 
 static void alert(const char *text, BoxIcon icon = BoxIcon::None, const char *caption = "Zelvon") {
     ShowMessageBox(g_app.frame, caption, text, icon);
@@ -70,7 +76,7 @@ static MsgResult on_create(Window w) {
     g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
     g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
     g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);
-    g_app.entryTextHeight = EntryFieldTextHeight(g_app.entry);
+    g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
     g_app.structListDialog = LoadStructListDialog(w);
     g_app.printDialog = LoadPrintDialog(w);
     SetWindowText(g_app.frame, "Zelvon");
@@ -78,8 +84,17 @@ static MsgResult on_create(Window w) {
     return 0;
 }
 
+// The display's font is set by the engine at start-up and by the Presentation dialog; the
+// command line takes it over and the layout follows its height.
+static void follow_display_font(Window w) {
+    g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
+    Rect r = WindowRect(w);
+    PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
+}
+
 static MsgResult on_done(Window w, MsgParam code) {
     if (code == 0) {
+        follow_display_font(w);
         SetFocus(g_app.entry);
         g_app.startupComplete = 1;
         const WindowPlacement &p = g_profile.windowPlacement;
@@ -102,7 +117,8 @@ static MsgResult on_enable(Window w, bool enable) {
 
 static MsgResult on_status() {
     char title[96];
-    FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen());
+    FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen(),
+                      g_app.directMode != 0);
     AppendStatusNote(title, sizeof title);
     SetWindowText(g_app.frame, title);
     return 0;
@@ -125,10 +141,34 @@ static MsgResult on_link_alert(Window w, const char *text) {
     return 0;
 }
 
+// Alerts that say why: the alert's own text, and the reason, where there is one, on the line
+// below it.
+static std::string with_reason(const char *text, const std::string &why) {
+    return why.empty() ? std::string(text) : std::string(text) + "\n" + why;
+}
+
 static MsgResult on_open_failed(Window w) {
     char text[320];
     std::snprintf(text, sizeof text, "Unable to open terminal file %s", g_profile.portName);
-    return on_link_alert(w, text);
+    return on_link_alert(w, with_reason(text, TakeOpenFailureReason()).c_str());
+}
+
+static MsgResult on_link_broken(Window w) {
+    const std::string why = LinkWriteFailure(g_link.handle.load());
+    return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
+}
+
+static MsgResult on_file_not_found() {
+    alert(with_reason("File not found.", TakeMacroNotFoundReason()).c_str());
+    return 0;
+}
+
+// A log write failed (a full disk): told once per opened log, unless the program is closing.
+static MsgResult on_log_write_failed() {
+    if (g_app.closing)
+        return 0;
+    alert(with_reason(kLogWriteFailedText, LogFailure() + "\n" + kLogGoesOnText).c_str());
+    return 0;
 }
 
 // Lays out the display above the entry field and records the frame's normal placement.
@@ -204,7 +244,10 @@ static MsgResult run_command(Window w, uint32_t id) {
     case CMD_LOGGING: RunLogDialog(g_app.frame); return 0;
     case CMD_HFILES: RunHeaderFilesDialog(g_app.frame); return 0;
     case CMD_FKEYS: RunFunctionKeysDialog(g_app.frame); return 0;
-    case CMD_PRESENTATION: RunPresentationDialog(g_app.frame); return 0;
+    case CMD_PRESENTATION:
+        if (RunPresentationDialog(g_app.frame) == 1)
+            follow_display_font(w);
+        return 0;
     case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;
     case CMD_PREFERENCES: RunPreferencesDialog(g_app.frame, newest_display_line()); return 0;
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
@@ -232,6 +275,7 @@ static MsgResult run_command(Window w, uint32_t id) {
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);
         Rect r = WindowRect(w);
         PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
+        PostMsg(w, UM_STATUS);
         return 0;
     }
     default: return 0; // commands not (yet) offered are ignored
@@ -282,9 +326,10 @@ static MsgResult on_timer(Window w, MsgParam id) {
     return 0;
 }
 
-void FormatTitleStatus(char *buf, size_t size, bool review, bool logging) {
-    std::snprintf(buf, size, "%s  %-20s  %-20s", "Zelvon", review ? "Review Mode" : "",
-                  logging ? "Logging" : "");
+// Direct mode is marked after the two fields, which keep their places and widths.
+void FormatTitleStatus(char *buf, size_t size, bool review, bool logging, bool direct) {
+    std::snprintf(buf, size, "%s  %-20s  %-20s%s", "Zelvon", review ? "Review Mode" : "",
+                  logging ? "Logging" : "", direct ? "  Direct Mode" : "");
 }
 
 bool EngineThreadRunning() {
@@ -304,11 +349,12 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_RECEIVEENDED: return 0;
     case UM_PARSEERROR: return on_parse_error();
     case UM_STATUS: return on_status();
-    case UM_FILENOTFOUND: alert("File not found."); return 0;
+    case UM_FILENOTFOUND: return on_file_not_found();
     case UM_OPENFAILED: return on_open_failed(w);
-    case UM_LINKBROKEN: return on_link_alert(w, "Terminal connection broken.");
+    case UM_LINKBROKEN: return on_link_broken(w);
     case UM_SAVEFAILED: alert(kSaveFailedText); return 0;
     case UM_NOTFOUND: ShowStatusNote(w, kNotFoundNote); return 0;
+    case UM_LOGFAILED: return on_log_write_failed();
     case MSG_SIZE: return on_size(w);
     case MSG_PAINT: return on_paint(w, mp1, mp2);
     case MSG_ERASEBACKGROUND: return 1;

@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "core/link_state.h"
+#include "display/display_window.h"
 #include "platform/keys.h"
 
 #include <cctype>
@@ -77,4 +78,10 @@ MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_KEY: return on_key(w, mp1, mp2);
     default: return CallProc(g_entryBaseProc, w, msg, mp1, mp2);
     }
+}
+
+int32_t FollowDisplayFont(Window entry, Window display) {
+    if (const DisplayData *d = DisplayDataOf(display); d && d->fontRequest.match)
+        SetEntryFieldFont(entry, d->fontRequest.match);
+    return EntryFieldTextHeight(entry);
 }

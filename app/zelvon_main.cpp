@@ -41,12 +41,24 @@ std::string FindHelpFile(const char *name) {
     return name;
 }
 
+// Where FindHelpFile looked, for the line below "Can't find ZELVON.HLP.", so a user knows
+// where to put the file or which variable to set.
+static std::string help_missing_reason(const std::string &path) {
+    if (FileExists(path))
+        return path + ": the file cannot be read";
+    std::string where = "Looked in the current directory";
+    if (std::string dpath = EnvironmentValue("DPATH"); !dpath.empty())
+        where += ", in DPATH (" + dpath + ")";
+    return where + " and in " + InstalledDataDir();
+}
+
 bool StartHelp(const std::string &path) {
     if (HelpLoad(path))
         return true;
     char text[300];
     std::snprintf(text, sizeof text, "Can't find %s.", HELP_FILE);
-    ShowMessageBox(0, "Zelvon", text, BoxIcon::None);
+    const std::string shown = std::string(text) + "\n" + help_missing_reason(path);
+    ShowMessageBox(0, "Zelvon", shown, BoxIcon::None);
     return false;
 }
 

@@ -15,6 +15,7 @@ enum ClientMsg : Msg {
     UM_OPENFAILED = MSG_USER + 52,   // request code   0        engine alert range, =|
     UM_LINKBROKEN = MSG_USER + 53,   // request code   0        engine alert range, =|
     UM_SAVEFAILED = MSG_USER + 54,   // 0              0        engine alert range, =|
+    UM_LOGFAILED = MSG_USER + 55,    // 0              0        a log writer, =| (LogFailure)
     UM_NOTFOUND = MSG_USER + 70,     // 0              0        engine, a search found nothing, =|
 };
 

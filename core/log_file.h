@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Each call takes the log's lock, so no writer uses a stream that is being closed. A writer
-// stuck in a write (a FIFO nobody reads) is waited for at most 2 s: then a write is dropped,
+// stuck in a write (a FIFO nobody reads) is waited for at most 2 s: then a write is dropped
+// (and told as a failed write),
 // an open fails and a close only turns logging off.
 bool LogOpen(const char *name, bool append);
 void LogClose();
@@ -20,3 +22,8 @@ void LogFlush();
 // As LogFlush, but costs nothing when nothing was written since the last flush; the receive
 // thread calls it whenever it has nothing more pending.
 void LogFlushIfPending();
+// Why the latest LogOpen failed, or why a write to the open log failed: the file's full name
+// and the reason ("/home/ann/ZELVON.LOG: No space left on device"). The first failed write of
+// each opened log (a full disk) also posts UM_LOGFAILED to the client; later ones are
+// not told again, and logging goes on.
+std::string LogFailure();

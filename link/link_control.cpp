@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +22,20 @@ constexpr auto kReceiveEndLimit = 12000ms;
 // watchdog's 16000 ms, so the wait is shorter; a receive thread that does not end in that
 // time (blocked in a log write to a FIFO nobody reads) is left behind.
 constexpr auto kShutdownReceiveEndLimit = 5000ms;
+
+// Written by the engine as an open fails, taken by the client as it shows the alert.
+static std::mutex g_openFailureLock;
+static std::string g_openFailure;
+
+static void set_open_failure(std::string reason) {
+    std::lock_guard lock(g_openFailureLock);
+    g_openFailure = std::move(reason);
+}
+
+std::string TakeOpenFailureReason() {
+    std::lock_guard lock(g_openFailureLock);
+    return std::exchange(g_openFailure, std::string());
+}
 
 static uint16_t hundredths(int32_t value) {
     return uint16_t(std::clamp<int32_t>(value, 0, 65535));
@@ -53,7 +69,9 @@ RequestAnswer HandleOpenLink(Window, MsgParam) {
     std::memcpy(name, g_profile.portName, sizeof g_profile.portName);
     name[sizeof g_profile.portName] = 0; // a stored name may lack its terminator
     LinkKind kind = LINK_FILE;
-    LinkHandle h = LinkOpen(name, &kind);
+    std::string why;
+    LinkHandle h = LinkOpen(name, &kind, &why);
+    set_open_failure(h ? std::string() : why);
     if (!h) {
         PostMsg(g_app.engine, UM_OPENFAILED, UM_OPENLINK, 0);
         return AnswerNow(0);

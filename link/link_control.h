@@ -5,12 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // UM_OPENLINK: closes the old link (waiting at most 12000 ms for its receive thread), opens
 // g_profile.portName, programs the line when it is a serial device and starts the receive
 // thread. Answers 1 opened, 0 failed; a failure first posts UM_OPENFAILED to the engine's
 // window.
 RequestAnswer HandleOpenLink(Window requester, MsgParam);
+// Why the latest UM_OPENLINK failed, in the user's terms, for the alert below "Unable to open
+// terminal file"; taken once (empty after that, and after an open that worked).
+std::string TakeOpenFailureReason();
 // The engine's close at shutdown: ends the receive thread and closes the link, waiting at
 // most 5000 ms for the thread. The stop flag stays set.
 void CloseLinkForShutdown();

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <utility>
 
 static constexpr size_t kForwarderStack = 64000;
 
@@ -45,11 +47,39 @@ class BreakForwarder {
     Thread thread_;
 };
 
+// Set by the engine as a name is not found, taken by the client as it shows the alert.
+static std::mutex g_notFoundLock;
+static std::string g_notFound;
+
+static MacroResult not_found(std::string reason) {
+    std::lock_guard lock(g_notFoundLock);
+    g_notFound = std::move(reason);
+    return MACRO_NOT_FOUND;
+}
+
+// Every name the search tried, so a user sees at once a misspelt name or a missing extension.
+static std::string not_found_reason(const std::string &name) {
+    if (name.empty())
+        return "No macro name follows the \"*\"";
+    std::string tried = name;
+    const size_t n = std::size(kMacroExtensions);
+    for (size_t i = 0; i < n; ++i)
+        tried += (i + 1 < n ? ", " : " or ") + name + kMacroExtensions[i];
+    if (name.find('/') != std::string::npos)
+        return "No readable macro file " + tried;
+    return "No readable macro file " + tried + " in the current directory or on PATH";
+}
+
+std::string TakeMacroNotFoundReason() {
+    std::lock_guard lock(g_notFoundLock);
+    return std::exchange(g_notFound, std::string());
+}
+
 MacroResult RunMacroLine(const char *line) {
     // The "*" becomes a blank, so blanks between it and the name go with the trim.
     std::string text = line;
     if (text.empty())
-        return MACRO_NOT_FOUND;
+        return not_found(not_found_reason(""));
     text[0] = ' ';
     TrimLeft(text.data());
     text.resize(std::char_traits<char>::length(text.c_str()));
@@ -60,7 +90,8 @@ MacroResult RunMacroLine(const char *line) {
 
     std::string path = FindMacroFile(name, std::getenv("PATH"));
     if (path.empty())
-        return MACRO_NOT_FOUND;
+        return not_found(not_found_reason(name));
+    TakeMacroNotFoundReason();
 
     // Mode first, so that nothing the debugger sends from here on reaches the display; then
     // whatever an earlier run left is dropped, and getline waits for this run's first line.

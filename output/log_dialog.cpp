@@ -10,6 +10,8 @@
 #include "platform/dialog.h"
 #include "settings/user_profile.h"
 
+#include <string>
+
 // Button 1 opens the log only while the box is on and no log is open; otherwise it is "OK".
 static void relabel(Window dlg) {
     const bool opens = ItemChecked(dlg, IDC_LOG_ENABLE) && !LogIsOpen();
@@ -86,8 +88,12 @@ static MsgResult on_done(Window dlg, MsgParam request, MsgParam result) {
     }
     if (request == UM_OPENLOG) {
         // The box stays on: the user may fix the name and press a button again, or cancel.
+        // The reason, naming the file, goes on the line below the alert's own text.
         SoundAlarm(Alarm::Note);
-        ShowMessageBox(dlg, "Zelvon", "Log file open error.", BoxIcon::None);
+        std::string text = "Log file open error.";
+        if (std::string why = LogFailure(); !why.empty())
+            text += "\n" + why;
+        ShowMessageBox(dlg, "Zelvon", text, BoxIcon::None);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // Creates the application object on the calling thread, which becomes the user-interface
 // thread. Honours QT_QPA_PLATFORM (tests set "offscreen"). From then on a broken pipe (a log
@@ -13,6 +14,13 @@ bool PlatformInitialize(int argc, char **argv);
 void InstallShutdownSignals();
 // Whether such a signal has ended, or is to end, the user-interface loop.
 bool ShutdownSignalled();
+// The default font of dialogs and message boxes, as a user's desktop sets it (tests try more
+// than one): an empty family keeps the family, 0 points the size. Returns the font before.
+struct DefaultFont {
+    std::string family;
+    int points = 0;
+};
+DefaultFont SetDefaultFont(const DefaultFont &font);
 // Serves the user-interface thread's events for about `ms` milliseconds.
 void ProcessEvents(int ms);
 // Serves events until `done` returns true or `timeoutMs` passed; returns done().

@@ -4,7 +4,9 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // A dialog procedure is a window procedure: it receives MSG_INITDIALOG, MSG_COMMAND for push
 // buttons (mp1 = button id) and MSG_CONTROL for notifications; other messages and what it
@@ -40,3 +42,23 @@ size_t ListItemText(Window dlg, uint32_t id, int32_t index, char *buf, size_t si
 void PressItem(Window dlg, uint32_t id);
 // The modal dialog now running, for tests that drive one from a timer; 0 when none.
 Window ActiveDialog();
+
+// How the texts of a dialog or a message box fit where they are drawn, for the tests that
+// check that no caption, label or button is cut short. Sizes are pixels.
+struct DialogControlView {
+    uint32_t id = 0;
+    std::string text; // as shown, without mnemonic marks; empty for entry fields and lists
+    Rect rect;        // within the window, lower-left origin
+    int32_t textWidth = 0, textHeight = 0; // what the text needs in the font it is drawn in
+    int32_t roomWidth = 0, roomHeight = 0; // the room the control draws it in
+    int32_t lines = 0;                     // lines of text as drawn, wrapped ones included
+};
+struct DialogView {
+    std::string caption;
+    int32_t width = 0, height = 0;
+    // The caption in the title font with room for the title bar's buttons beside it.
+    int32_t captionWidth = 0;
+    std::vector<DialogControlView> controls; // template order; a message box: text, buttons
+};
+// False when dlg is no dialog.
+bool InspectDialog(Window dlg, DialogView *view);

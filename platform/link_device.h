@@ -32,6 +32,9 @@ long LinkRead(LinkHandle h, void *buf, size_t n, LinkReadProgress progress = nul
               void *context = nullptr);
 // Writes all n bytes; false on any error.
 bool LinkWrite(LinkHandle h, const void *buf, size_t n);
+// Why the latest failed write on h failed, in the user's terms; empty when none failed, and
+// "No port or pipe is open" for a handle that is not (or no longer) open.
+std::string LinkWriteFailure(LinkHandle h);
 
 // The serial driver's device control block, in the driver's order.
 struct DeviceControlBlock {

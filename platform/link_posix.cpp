@@ -1,6 +1,8 @@
 // The debugger link on POSIX: name forms, exclusive open, cancellable reads, termios mapping.
 #include "platform/link_device.h"
 
+#include "platform/failure_reason.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -51,6 +53,8 @@ struct LinkEntry {
     // The last read filled its buffer: more is most likely waiting, so the next read tries
     // the descriptor before it polls.
     std::atomic<bool> lastFilled{false};
+    // Why the latest write failed: an errno value or one of the WriteFailure codes below.
+    std::atomic<int> writeFailure{0};
 
     ~LinkEntry() {
         // Exclusive mode belongs to the terminal, not to this descriptor: on a line whose
@@ -104,8 +108,11 @@ void say(std::string *why, const std::string &text) {
         *why = text;
 }
 
-std::string errnoText(const char *what) {
-    return std::string(what) + ": " + std::strerror(errno);
+// The reason for errno, after the path it concerns when that is not the name the user gave
+// (COM1 opens /dev/ttyS0): the alert's first line already shows that name.
+void sayErrno(std::string *why, const std::string &shownPath, FailedObject object) {
+    std::string reason = FailureReason(errno, object);
+    say(why, shownPath.empty() ? reason : shownPath + ": " + reason);
 }
 
 bool iequalsPrefix(const char *s, const char *prefix) {
@@ -144,31 +151,33 @@ bool pipeFolder(std::string *dir, std::string *why) {
     *dir = "/tmp/zelvon-" + std::to_string(::geteuid());
     struct stat st;
     if (::lstat(dir->c_str(), &st) != 0) {
-        say(why, errnoText(dir->c_str()));
+        sayErrno(why, *dir, FailedObject::File);
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {
-        say(why, *dir + " is not a private directory of this user");
+        say(why, *dir + " is not a private directory of this user (mode 0700)");
         return false;
     }
     return true;
 }
 
-int connectUnix(const std::string &path, std::string *why) {
+// `shownPath`: the path as the reason names it, empty when it is the name the user gave.
+int connectUnix(const std::string &path, const std::string &shownPath, std::string *why) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {
-        say(why, "socket path too long");
+        say(why, "The socket path is too long (at most " +
+                     std::to_string(sizeof addr.sun_path - 1) + " characters)");
         return -1;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        say(why, errnoText("socket"));
+        sayErrno(why, "", FailedObject::Socket);
         return -1;
     }
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        say(why, errnoText(path.c_str()));
+        sayErrno(why, shownPath, FailedObject::Socket);
         ::close(fd);
         return -1;
     }
@@ -209,7 +218,7 @@ int connectTcp(const char *address, std::string *why) {
     std::string rest(address);
     size_t colon = rest.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-        say(why, "expected tcp:HOST:PORT");
+        say(why, "Not a TCP address (expected tcp:HOST:PORT)");
         return -1;
     }
     std::string host = rest.substr(0, colon), port = rest.substr(colon + 1);
@@ -228,24 +237,28 @@ int connectTcp(const char *address, std::string *why) {
     for (addrinfo *ai = list; ai && fd < 0; ai = ai->ai_next)
         fd = connectTcpAddress(ai);
     if (fd < 0)
-        say(why, errnoText(address));
+        sayErrno(why, "", FailedObject::Socket);
     ::freeaddrinfo(list);
     return fd;
 }
 
 // Opens a device or file path exclusively. Devices are non-blocking so that an absent carrier
 // cannot hang the open and reads and writes can wait in poll() beside the wake-up pipe.
-int openPath(const std::string &path, bool device, std::string *why) {
+// `shownPath` as for connectUnix; `object` says which hints fit a failure.
+int openPath(const std::string &path, bool device, const std::string &shownPath,
+             FailedObject object, std::string *why) {
     int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | (device ? O_NONBLOCK : 0);
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        // A terminal in exclusive mode refuses everyone but root this way.
-        say(why, errno == EBUSY ? path + " is in use by another process" : errnoText(path.c_str()));
+        // A terminal in exclusive mode refuses everyone but root with EBUSY.
+        sayErrno(why, shownPath, object);
         return -1;
     }
     if (device) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            say(why, path + " is in use by another process");
+            // Another Zelvon (or a terminal program that locks) holds it.
+            errno = EBUSY;
+            sayErrno(why, shownPath, FailedObject::Device);
             ::close(fd);
             return -1;
         }
@@ -354,7 +367,7 @@ bool applyAttributes(int fd, const termios &t) {
 
 LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     if (!name || !*name) {
-        say(why, "no link name");
+        say(why, "No port or pipe name is set");
         return 0;
     }
     auto e = std::make_shared<LinkEntry>();
@@ -364,12 +377,13 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     if (iequalsPrefix(name, "\\PIPE\\")) {
         std::string leaf(name + 6), dir;
         if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos) {
-            say(why, "bad pipe name");
+            say(why, "Not a valid pipe name (expected \\PIPE\\NAME)");
             return 0;
         }
         if (!pipeFolder(&dir, why))
             return 0;
-        e->fd = connectUnix(dir + "/" + leaf, why);
+        path = dir + "/" + leaf;
+        e->fd = connectUnix(path, path, why);
         e->access = Access::Socket;
         k = LINK_PIPE;
     } else if (iequalsPrefix(name, "tcp:")) {
@@ -379,17 +393,20 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     } else {
         if (!comDevice(name, &path))
             path = name;
+        const std::string shown = path == name ? "" : path;
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) {
-            say(why, errnoText(path.c_str()));
+            // A COM name stands for a serial device that is missing or kept from us.
+            sayErrno(why, shown, shown.empty() ? FailedObject::File : FailedObject::Device);
             return 0;
         }
         if (S_ISDIR(st.st_mode)) {
-            say(why, path + " is a directory");
+            errno = EISDIR;
+            sayErrno(why, shown, FailedObject::File);
             return 0;
         }
         if (S_ISSOCK(st.st_mode)) {
-            e->fd = connectUnix(path, why);
+            e->fd = connectUnix(path, shown, why);
             e->access = Access::Socket;
             k = LINK_PIPE;
         } else {
@@ -397,7 +414,8 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
             // A named FIFO is a pipe to the system too; it cannot be shut down, so it waits
             // in poll() like a device.
             k = device ? LINK_SERIAL : S_ISFIFO(st.st_mode) ? LINK_PIPE : LINK_FILE;
-            e->fd = openPath(path, device || S_ISFIFO(st.st_mode), why);
+            e->fd = openPath(path, device || S_ISFIFO(st.st_mode), shown,
+                             device ? FailedObject::Device : FailedObject::File, why);
             e->access = Access::Polled;
             e->tty = e->fd >= 0 && ::isatty(e->fd);
             e->regularFile = S_ISREG(st.st_mode);
@@ -406,7 +424,7 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     if (e->fd < 0)
         return 0;
     if (e->access == Access::Polled && !makeWakePipe(*e)) {
-        say(why, errnoText("pipe"));
+        sayErrno(why, "", FailedObject::File);
         return 0;
     }
     if (kind)
@@ -493,10 +511,25 @@ long LinkRead(LinkHandle h, void *buf, size_t n, LinkReadProgress progress, void
     }
 }
 
+namespace {
+
+// Write failures that are no system error, kept beside errno values (which are positive).
+enum WriteFailure : int { kPeerGone = -1, kTimedOut = -2, kClosedHere = -3 };
+
+// Records why a write failed, for LinkWriteFailure; returns false for the caller to return.
+bool writeFailed(LinkEntry &e, int failure) {
+    e.writeFailure = failure;
+    return false;
+}
+
+} // namespace
+
 bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
     auto e = find(h);
-    if (!e || e->closed || e->broken)
+    if (!e)
         return false;
+    if (e->closed || e->broken)
+        return writeFailed(*e, e->closed ? kClosedHere : kPeerGone);
     const char *p = static_cast<const char *>(buf);
     if (e->access == Access::Socket) {
         while (n > 0) {
@@ -504,8 +537,9 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0 || e->closed) {
+                const int error = put < 0 ? errno : 0;
                 e->broken = true;
-                return false;
+                return writeFailed(*e, e->closed ? kClosedHere : error ? error : kPeerGone);
             }
             p += put;
             n -= size_t(put);
@@ -529,28 +563,50 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0 && errno != EAGAIN) {
-            if (errno == EIO || errno == EPIPE)
+            const int error = errno;
+            if (error == EIO || error == EPIPE)
                 e->broken = true;
-            return false;
+            return writeFailed(*e, error);
         }
         // The line does not take more now: wait within the write time-out, or for a close.
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
         if (left <= 0)
-            return false;
+            return writeFailed(*e, kTimedOut);
         pollfd q[2] = {{e->fd, POLLOUT, 0}, {e->wake[0], POLLIN, 0}};
         int rc = ::poll(q, 2, int(left));
         if (rc < 0 && errno != EINTR)
-            return false;
+            return writeFailed(*e, errno);
         if (e->closed || (q[1].revents & POLLIN))
-            return false;
+            return writeFailed(*e, kClosedHere);
         if (q[0].revents & (POLLHUP | POLLERR)) {
             e->broken = true;
-            return false;
+            return writeFailed(*e, kPeerGone);
         }
     }
     return true;
+}
+
+std::string LinkWriteFailure(LinkHandle h) {
+    auto e = h ? find(h) : nullptr;
+    if (!e)
+        return "No port or pipe is open";
+    switch (const int failure = e->writeFailure) {
+    case 0: return "";
+    case kPeerGone: return "The other end hung up, or the device was removed";
+    case kTimedOut:
+        return "Nothing could be written within the write time-out (is the line held by flow "
+               "control?)";
+    case kClosedHere: return "The link was closed";
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return FailureReason(failure) + " (the other end hung up, or the device was removed)";
+    default:
+        return FailureReason(failure, e->access == Access::Socket ? FailedObject::Socket
+                                                                  : FailedObject::File);
+    }
 }
 
 bool SerialGetControlBlock(LinkHandle h, DeviceControlBlock *dcb) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
@@ -41,6 +42,17 @@ bool PlatformInitialize(int, char **) {
     new QApplication(g_argc, g_argv);
     QApplication::setApplicationName(QStringLiteral("Zelvon"));
     return true;
+}
+
+DefaultFont SetDefaultFont(const DefaultFont &font) {
+    QFont f = QApplication::font();
+    DefaultFont before{f.family().toStdString(), f.pointSize()};
+    if (!font.family.empty())
+        f.setFamily(QString::fromStdString(font.family));
+    if (font.points > 0)
+        f.setPointSize(font.points);
+    QApplication::setFont(f);
+    return before;
 }
 
 void InstallShutdownSignals() {

@@ -3,6 +3,7 @@
 #include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/qt_internal.h"
+#include "platform/qt_text_fit.h"
 #include "platform/templates.h"
 
 #include <QApplication>
@@ -19,7 +20,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 class DialogWidget : public QDialog {
@@ -27,10 +31,93 @@ class DialogWidget : public QDialog {
     explicit DialogWidget(QWidget *parent) : QDialog(parent) {}
     Window handle = 0;
     std::map<uint32_t, Window> controls;
+    // Every control in template order (ids may repeat: labels without one share id 0).
+    std::vector<std::pair<uint32_t, QWidget *>> built;
 
     // Esc and the close button arrive as Cancel, which the procedure may refuse.
     void reject() override { Deliver(handle, MSG_COMMAND, 2, CMDSRC_PUSHBUTTON); }
+
+    // Wide enough for the caption, also for one a dialog procedure sets later.
+    void fitCaption() {
+        const int need = CaptionWidthNeeded(this, windowTitle());
+        if (width() < need)
+            setFixedSize(need, height());
+    }
+
+  protected:
+    void changeEvent(QEvent *e) override {
+        if (e->type() == QEvent::WindowTitleChange)
+            fitCaption();
+        QDialog::changeEvent(e);
+    }
 };
+
+// A control as its template places it, in pixels with Qt's top-left origin, and how far it
+// moves right and grows so that its text shows in full at the dialog's font.
+struct Placed {
+    QWidget *widget;
+    ControlKind kind;
+    QRect rect;
+    int shift = 0, grow = 0;
+    int delta() const { return shift + grow; } // how far its right edge moves
+};
+
+bool LeftOf(const QRect &a, const QRect &b) {
+    return a.x() + a.width() <= b.x();
+}
+bool RowsOverlap(const QRect &a, const QRect &b) {
+    return a.y() < b.y() + b.height() && b.y() < a.y() + a.height();
+}
+
+// Templates are measured for one font; at another a text can need more than its control
+// gives it. Such a control grows to what its text needs; what lies to its right in the same
+// rows moves along (and with it the rest of its column, so columns stay aligned), and a group
+// box grows around what it holds. Positions only ever move right and sizes only grow, so ids,
+// texts and order stay and the template's arrangement is kept. Returns the width the
+// dialog then needs, keeping its narrowest right margin.
+int FitTexts(std::vector<Placed> &placed, int dialogWidth) {
+    for (Placed &p : placed)
+        p.grow = std::max(0, TextWidthNeeded(p.widget) - p.rect.width());
+    std::vector<std::vector<size_t>> holds(placed.size());
+    for (size_t g = 0; g < placed.size(); ++g)
+        for (size_t c = 0; c < placed.size(); ++c)
+            if (c != g && placed[g].kind == ControlKind::GroupBox &&
+                placed[g].rect.contains(placed[c].rect))
+                holds[g].push_back(c);
+    // Shifts and growths only increase and follow no cycle, so this settles; the bound only
+    // guards against a template nobody foresaw.
+    for (size_t round = 0; round <= placed.size() + 1; ++round) {
+        bool changed = false;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            int shift = placed[i].shift;
+            for (size_t j = 0; j < placed.size(); ++j) {
+                if (j == i)
+                    continue;
+                const QRect &a = placed[j].rect, &b = placed[i].rect;
+                if (LeftOf(a, b) && RowsOverlap(a, b))
+                    shift = std::max(shift, placed[j].delta());
+                if (a.x() == b.x())
+                    shift = std::max(shift, placed[j].shift);
+            }
+            changed |= shift != placed[i].shift;
+            placed[i].shift = shift;
+        }
+        for (size_t g = 0; g < placed.size(); ++g)
+            for (size_t c : holds[g]) {
+                const int grow = placed[c].delta() - placed[g].shift;
+                changed |= grow > placed[g].grow;
+                placed[g].grow = std::max(placed[g].grow, grow);
+            }
+        if (!changed)
+            break;
+    }
+    int margin = dialogWidth, right = 0;
+    for (const Placed &p : placed) {
+        margin = std::min(margin, std::max(0, dialogWidth - (p.rect.x() + p.rect.width())));
+        right = std::max(right, p.rect.x() + p.rect.width() + p.delta());
+    }
+    return std::max(dialogWidth, right + margin);
+}
 
 // Key filter placed in front of a control: its procedure sees key presses first and
 // returns non-zero for the ones it consumed.
@@ -148,11 +235,11 @@ Window BuildDialog(Window owner, uint32_t templateId, WindowProc proc) {
     QFontMetrics fm(d->font());
     // Dialog units: a quarter of the average character width, an eighth of its height.
     double cx = fm.averageCharWidth() / 4.0, cy = fm.height() / 8.0;
-    int height = int(t->height * cy);
-    d->setFixedSize(int(t->width * cx), height);
+    int width = int(t->width * cx), height = int(t->height * cy);
     Window dlg = AddUiWindow(WinKind::Dialog, d, "dialog", proc, owner, owner, templateId);
     d->handle = dlg;
     QButtonGroup *group = nullptr;
+    std::vector<Placed> placed;
     for (const ControlTemplate &c : t->controls) {
         QWidget *wgt = MakeControl(d, c, t->helpPanel, &group);
         if (!wgt)
@@ -163,12 +250,28 @@ Window BuildDialog(Window owner, uint32_t templateId, WindowProc proc) {
             // The template's height includes the drop-down list; the box keeps its own.
             h = wgt->sizeHint().height();
         }
-        wgt->setGeometry(x, top, w, h);
+        placed.push_back(Placed{wgt, c.kind, QRect(x, top, w, h)});
         if (c.kind == ControlKind::GroupBox)
             wgt->lower();
         Window cw = AddUiWindow(WinKind::Control, wgt, "control", ControlBaseProc, dlg, dlg, c.id);
         d->controls[c.id] = cw;
+        d->built.emplace_back(c.id, wgt);
     }
+    width = FitTexts(placed, width);
+    for (Placed &p : placed) {
+        // A text line can need a pixel or two more than the template's eight units give it
+        // at some fonts: the control grows about its middle, within the dialog.
+        const int more = TextHeightNeeded(p.widget) - p.rect.height();
+        if (more > 0) {
+            const int top =
+                std::clamp(p.rect.y() - more / 2, 0, std::max(0, height - p.rect.height() - more));
+            p.rect = QRect(p.rect.x(), top, p.rect.width(), p.rect.height() + more);
+        }
+        p.widget->setGeometry(p.rect.x() + p.shift, p.rect.y(), p.rect.width() + p.grow,
+                              p.rect.height());
+    }
+    d->setFixedSize(width, height);
+    d->fitCaption();
     if (t->helpPanel) {
         uint32_t panel = t->helpPanel;
         auto *help = new QShortcut(QKeySequence(Qt::Key_F1), d);
@@ -374,4 +477,18 @@ void PressItem(Window dlg, uint32_t id) {
         if (auto *b = Item<QAbstractButton>(dlg, id))
             b->click();
     });
+}
+
+bool InspectDialog(Window dlg, DialogView *view) {
+    bool found = false;
+    RunOnUi([&] {
+        DialogWidget *d = DialogOf(dlg);
+        if (!d)
+            return;
+        found = true;
+        *view = InspectWindow(d);
+        for (const auto &[id, wgt] : d->built)
+            view->controls.push_back(InspectControl(wgt, id));
+    });
+    return found;
 }

@@ -2,6 +2,7 @@
 // procedure keeps the editing keys and hands the rest to its owner.
 #include "platform/keys.h"
 #include "platform/qt_internal.h"
+#include "platform/qt_paint_context.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -133,4 +134,23 @@ int32_t EntryFieldTextHeight(Window entry) {
             h = QFontMetrics(wgt->font()).height();
     });
     return h;
+}
+
+void SetEntryFieldFont(Window entry, uint32_t fontMatch) {
+    RunOnUi([&] {
+        QWidget *wgt = WidgetOf(entry);
+        if (const QFont *f = FontForMatch(fontMatch); wgt && f)
+            wgt->setFont(*f);
+    });
+}
+
+uint32_t EntryFieldFont(Window entry) {
+    uint32_t match = 0;
+    RunOnUi([&] {
+        QWidget *wgt = WidgetOf(entry);
+        for (uint32_t m = 1; wgt && !match && FontForMatch(m); ++m)
+            if (*FontForMatch(m) == wgt->font())
+                match = m;
+    });
+    return match;
 }

@@ -153,3 +153,7 @@ void SetTextLimit(Window w, uint32_t limit);
 Window CreateEntryField(Window parent, uint32_t id, uint32_t textLimit);
 // Height of one text line in the entry field's font (pixels).
 int32_t EntryFieldTextHeight(Window entry);
+// Shows the entry field's text in a font of the public font list (FontInfo::match, paint.h).
+void SetEntryFieldFont(Window entry, uint32_t fontMatch);
+// The match of the font list the entry field's text is shown in; 0 when it is none of them.
+uint32_t EntryFieldFont(Window entry);

@@ -15,3 +15,7 @@ const DialogTemplate *FindDialogTemplate(uint32_t id) {
             return d;
     return nullptr;
 }
+
+std::span<const DialogTemplate *const> DialogTemplates() {
+    return kDialogs;
+}

@@ -12,6 +12,8 @@ packages=(
     qemu-system-x86 busybox-static linux-image-cloud-amd64
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
+    # the dialog text tests also try a condensed face, whose texts are wide for their size
+    fonts-dejavu-extra
     # printing submits through libcups; the print tests run a private CUPS daemon, list its
     # jobs with ipptool and read the PDF its queues write with pdftotext
     libcups2-dev cups cups-client cups-bsd cups-ipp-utils poppler-utils

@@ -7,15 +7,18 @@
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/link_state.h"
+#include "core/log_file.h"
 #include "display/display_window.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/frame.h"
 #include "platform/keys.h"
+#include "platform/link_device.h"
 #include "platform/profile_store.h"
 #include "platform/scroll_bar.h"
 #include "platform/test_devices.h"
+#include "resources/dialog_ids.h"
 #include "resources/menu_ids.h"
 #include "settings/terminal_dialog.h"
 #include "settings/user_profile.h"
@@ -208,7 +211,11 @@ TEST_F(ClientWindow, TheHelpFileAlertNamesTheFileAndBelongsToTheDesktop) {
     ASSERT_EQ(g_watch.boxes.size(), 1u);
     const MessageBoxView &box = g_watch.boxes[0];
     EXPECT_EQ(box.caption, "Zelvon");
-    EXPECT_EQ(box.text, "Can't find ZELVON.HLP.");
+    // Where it was looked for follows on the next line.
+    const std::string dpath = EnvironmentValue("DPATH");
+    EXPECT_EQ(box.text, "Can't find ZELVON.HLP.\nLooked in the current directory" +
+                            (dpath.empty() ? "" : ", in DPATH (" + dpath + ")") + " and in " +
+                            InstalledDataDir());
     EXPECT_EQ(box.icon, BoxIcon::None);
     EXPECT_EQ(box.buttons, std::vector<std::string>{"Cancel"});
     EXPECT_EQ(box.owner, 0u);
@@ -246,7 +253,12 @@ TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFol
     ASSERT_TRUE(WaitFor([] { return g_watch.dialogsSeen.size() == 2; }));
     ASSERT_TRUE(Settle());
     ASSERT_EQ(g_watch.boxes.size(), 2u);
-    EXPECT_EQ(g_watch.boxes[1].text, "Terminal connection broken.");
+    // The alert's own line, and why the write failed below it (the write or the receive
+    // thread may see the hang-up first).
+    const std::string &broken = g_watch.boxes[1].text;
+    EXPECT_EQ(broken.substr(0, broken.find('\n')), "Terminal connection broken.");
+    EXPECT_NE(broken.find("hung up, or the device was removed"), broken.npos) << broken;
+    EXPECT_NE(broken.find('\n'), broken.npos) << broken;
     EXPECT_TRUE(FocusInEntry());
     // The first line after the reconnect reaches the debugger.
     SetWindowText(g_app.entry, "r");
@@ -316,6 +328,133 @@ TEST_F(ClientWindow, DirectModeAndReviewModeAreCheckedInTheMenu) {
     SendMsg(g_app.display, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_ESC, 0));
     ASSERT_TRUE(WaitFor([] { return g_app.reviewMode == 0; }));
     EXPECT_FALSE(IsMenuItemChecked(frame_, 470));
+}
+
+// The alert keeps its own first line; why the port did not open follows on the next.
+TEST_F(ClientWindow, TheOpenAlertSaysWhyOnItsNextLine) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    LinkHandle holder = LinkOpen(pty.slavePath().c_str(), &kind); // another program has it
+    ASSERT_NE(holder, 0u);
+    Start(pty.slavePath());
+    ASSERT_TRUE(WaitFor([] { return !g_watch.boxes.empty() && !g_watch.dialogsSeen.empty(); }));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(g_watch.boxes.size(), 1u);
+    EXPECT_EQ(g_watch.boxes[0].text, "Unable to open terminal file " + pty.slavePath() +
+                                         "\nDevice or resource busy (another program has it "
+                                         "open)");
+    EXPECT_EQ(g_watch.boxes[0].caption, "Zelvon");
+    LinkClose(holder);
+
+    // The Parameters dialog that follows names a port that is missing: the next alert says so.
+    const std::string missing = dir_ + "/ttyGONE";
+    g_watch.dialogScript = [missing](Window dlg) {
+        SetItemText(dlg, IDC_TERM_PORT, missing);
+        PressItem(dlg, 1);
+    };
+    PostMsg(g_app.client, MSG_COMMAND, 325, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return g_watch.boxes.size() == 2; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(g_watch.boxes[1].text,
+              "Unable to open terminal file " + missing + "\nNo such file or directory");
+}
+
+// A macro that is not found: the names tried follow "File not found." on the next line.
+TEST_F(ClientWindow, TheMacroAlertNamesWhatWasTried) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    SetWindowText(g_app.entry, "*nothere now");
+    PostMsg(g_app.client, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_ENTER, 0));
+    ASSERT_TRUE(WaitFor([] { return !g_watch.boxes.empty(); }));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(g_watch.boxes.size(), 1u);
+    EXPECT_EQ(g_watch.boxes[0].text, "File not found.\nNo readable macro file nothere, "
+                                     "nothere.CMD, nothere.cmd or nothere.rexx in the current "
+                                     "directory or on PATH");
+    EXPECT_EQ(g_watch.boxes[0].caption, "Zelvon");
+}
+
+// A log on a full disk: one alert naming the file and the reason, however many lines fail.
+TEST_F(ClientWindow, AFailedLogWriteIsToldOnce) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    ASSERT_TRUE(LogOpen("/dev/full", false));
+    for (int i = 0; i < 20; ++i) {
+        LogWriteText("a line the disk has no room for\n");
+        LogFlush();
+    }
+    ASSERT_TRUE(WaitFor([] { return !g_watch.boxes.empty(); }));
+    ProcessEvents(300);
+    ASSERT_EQ(g_watch.boxes.size(), 1u);
+    EXPECT_EQ(g_watch.boxes[0].text, "Log file write error.\n/dev/full: No space left on "
+                                     "device\nLogging goes on; what could not be written is "
+                                     "missing from the file.");
+    EXPECT_EQ(g_watch.boxes[0].owner, frame_);
+    EXPECT_TRUE(LogIsOpen());
+    LogClose();
+}
+
+// Direct mode shows in the title after the review and logging fields, which keep their
+// places; the title is as before once it is left.
+TEST_F(ClientWindow, DirectModeShowsInTheTitle) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    auto title = [this] {
+        char text[128] = {};
+        GetWindowText(frame_, text, sizeof text);
+        return std::string(text);
+    };
+    char plain[96], direct[96], reviewDirect[96];
+    FormatTitleStatus(plain, sizeof plain, false, false);
+    FormatTitleStatus(direct, sizeof direct, false, false, true);
+    FormatTitleStatus(reviewDirect, sizeof reviewDirect, true, false, true);
+    EXPECT_EQ(std::string(direct), std::string(plain) + "  Direct Mode");
+    EXPECT_EQ(std::string(reviewDirect),
+              "Zelvon  Review Mode" + std::string(9, ' ') + std::string(22, ' ') + "  Direct Mode");
+    PostMsg(g_app.client, UM_STATUS);
+    ASSERT_TRUE(WaitFor([&] { return title() == plain; }));
+    PostMsg(g_app.client, MSG_COMMAND, 114, CMDSRC_MENU);
+    EXPECT_TRUE(WaitFor([&] { return title() == direct; })) << title();
+    PostMsg(g_app.client, MSG_COMMAND, 470, CMDSRC_MENU); // review mode beside it
+    EXPECT_TRUE(WaitFor([&] { return title() == reviewDirect; })) << title();
+    PostMsg(g_app.client, MSG_COMMAND, 470, CMDSRC_MENU);
+    PostMsg(g_app.client, MSG_COMMAND, 114, CMDSRC_MENU);
+    EXPECT_TRUE(WaitFor([&] { return title() == plain; })) << title();
+}
+
+// The command line shows its text in the display's fixed-pitch font, also after the
+// Presentation dialog gave the display another size; the layout follows its height.
+TEST_F(ClientWindow, TheCommandLineUsesTheDisplaysFont) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    const DisplayData *d = DisplayDataOf(g_app.display);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->fontRequest.match, 0u);
+    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fontRequest.match);
+    const uint32_t before = d->fontRequest.match;
+    const int32_t heightBefore = EntryFieldTextHeight(g_app.entry);
+
+    g_watch.dialogScript = [](Window dlg) {
+        // The sizes run from 2; the largest one is surely another font than the default.
+        ListSelect(dlg, IDC_PRES_DISPLAY_SIZE, ListCount(dlg, IDC_PRES_DISPLAY_SIZE) - 1);
+        PressItem(dlg, 1);
+    };
+    PostMsg(g_app.client, MSG_COMMAND, CMD_PRESENTATION, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(d->fontRequest.match, before) << "the display took another font";
+    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fontRequest.match);
+    EXPECT_GT(EntryFieldTextHeight(g_app.entry), heightBefore);
+    EXPECT_EQ(g_app.entryTextHeight, EntryFieldTextHeight(g_app.entry));
+    ASSERT_TRUE(WaitFor([] {
+        Rect r = WindowRect(g_app.entry);
+        return r.top - r.bottom == g_app.entryTextHeight + 4;
+    })) << "the entry field is one line of the new font high";
 }
 
 // F10 is reserved: it opens the menu bar and leaves the command line as it was.

@@ -146,6 +146,9 @@ TEST_F(OpenLinkRequest, FailureAlertsAndStartsNoThread) {
     EXPECT_FALSE(g_link.receiveThread.valid());
     EXPECT_EQ(g_link.handle.load(), 0u);
     EXPECT_FALSE(LinkSend("r\r", 2));
+    // The reason for the alert's next line, taken once.
+    EXPECT_EQ(TakeOpenFailureReason(), "No such file or directory");
+    EXPECT_EQ(TakeOpenFailureReason(), "");
 }
 
 TEST_F(OpenLinkRequest, APortInUseFailsToOpen) {
@@ -156,6 +159,33 @@ TEST_F(OpenLinkRequest, APortInUseFailsToOpen) {
     ASSERT_NE(other, 0u);
     EXPECT_FALSE(OpenLink(pty.slavePath()));
     EXPECT_EQ(engine.count(UM_OPENFAILED), 1u);
+    LinkClose(other);
+    // A reason not taken before a later open that works is not shown for it.
+    EXPECT_TRUE(OpenLink(pty.slavePath()));
+    EXPECT_EQ(TakeOpenFailureReason(), "");
+}
+
+TEST_F(OpenLinkRequest, TheReasonSaysWhyThePortDidNotOpen) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    LinkHandle other = LinkOpen(pty.slavePath().c_str(), &kind);
+    ASSERT_NE(other, 0u);
+    struct Case {
+        std::string name, reason;
+    };
+    const Case cases[] = {
+        {pty.slavePath(), "Device or resource busy (another program has it open)"},
+        {dir + "/no-such-port", "No such file or directory"},
+        {"COM99", "/dev/ttyS98: No such file or directory"},
+        {"\\PIPE\\nobody-serves-this", "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(OpenLink(c.name));
+        const std::string why = TakeOpenFailureReason();
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
     LinkClose(other);
 }
 

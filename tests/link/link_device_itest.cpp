@@ -88,18 +88,19 @@ TEST(LinkOpenNames, BadNamesFailWithAReason) {
         std::string reasonPart;
     };
     const Case cases[] = {
-        {"", "no link name"},
-        {d.path + "/missing", "missing"},
-        {d.path, "directory"},
-        {"COM999", "/dev/ttyS998"},
-        {"com0", "com0"},
-        {"\\PIPE\\", "bad pipe name"},
-        {"\\PIPE\\..", "bad pipe name"},
-        {"\\PIPE\\a/b", "bad pipe name"},
-        {"\\PIPE\\nobody", "nobody"},
-        {"tcp:", "tcp:HOST:PORT"},
+        {"", "No port or pipe name is set"},
+        // The alert's first line names what the user gave; a reason names only another path.
+        {d.path + "/missing", "No such file or directory"},
+        {d.path, "Is a directory"},
+        {"COM999", "/dev/ttyS998: No such file or directory"},
+        {"com0", "No such file or directory"},
+        {"\\PIPE\\", "Not a valid pipe name (expected \\PIPE\\NAME)"},
+        {"\\PIPE\\..", "Not a valid pipe name"},
+        {"\\PIPE\\a/b", "Not a valid pipe name"},
+        {"\\PIPE\\nobody", d.path + "/nobody: No such file or directory"},
+        {"tcp:", "Not a TCP address (expected tcp:HOST:PORT)"},
         {"tcp:127.0.0.1", "tcp:HOST:PORT"},
-        {"tcp:127.0.0.1:1", "127.0.0.1:1"},
+        {"tcp:127.0.0.1:1", "Connection refused (is the program that serves it running?)"},
         {"\\PIPE\\" + std::string(200, 'n'), "too long"},
     };
     for (const Case &c : cases) {
@@ -109,6 +110,23 @@ TEST(LinkOpenNames, BadNamesFailWithAReason) {
         EXPECT_EQ(LinkOpen(c.name.c_str(), &kind, &why), 0u);
         EXPECT_NE(why.find(c.reasonPart), std::string::npos) << why;
     }
+}
+
+// A serial port the user may not open (run as a normal user, for whom the first serial port
+// belongs to root or the dialout group): the reason says what to do about it.
+TEST(LinkOpenNames, APortTheUserMayNotOpenSaysWhatToDo) {
+    if (CurrentUserId() == 0)
+        GTEST_SKIP() << "zelvon-skip: root may open every port (the unprivileged run tries it)";
+    LinkKind kind;
+    std::string why;
+    LinkHandle h = LinkOpen("COM1", &kind, &why);
+    if (h != 0) {
+        LinkClose(h);
+        GTEST_SKIP() << "zelvon-skip: this user may open /dev/ttyS0";
+    }
+    if (why.find("No such file or directory") != std::string::npos)
+        GTEST_SKIP() << "zelvon-skip: no /dev/ttyS0 here";
+    EXPECT_EQ(why, "/dev/ttyS0: Permission denied (is your user in the dialout group?)");
 }
 
 // Without XDG_RUNTIME_DIR the pipe folder is /tmp/zelvon-<uid>, trusted only when private.
@@ -145,7 +163,7 @@ TEST(LinkOpenExclusive, ASecondOpenerFails) {
     ASSERT_NE(first, 0u);
     std::string why;
     EXPECT_EQ(LinkOpen(pty.slavePath().c_str(), &kind, &why), 0u);
-    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+    EXPECT_EQ(why, "Device or resource busy (another program has it open)");
     LinkClose(first);
     LinkHandle again = LinkOpen(pty.slavePath().c_str(), &kind);
     EXPECT_NE(again, 0u) << "closing must release the port";
@@ -181,7 +199,7 @@ TEST(LinkOpenExclusive, APortHeldByAnotherProcessFails) {
     LinkKind kind;
     std::string why;
     EXPECT_EQ(LinkOpen(pty.slavePath().c_str(), &kind, &why), 0u);
-    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+    EXPECT_EQ(why, "Device or resource busy (another program has it open)");
     holder.terminate();
 }
 
@@ -286,6 +304,50 @@ TEST(LinkRead, PeerEndsTheStreamThenWritesFail) {
         EXPECT_FALSE(LinkWrite(h, "r\r", 2));
         LinkClose(h);
     }
+}
+
+// Why a write failed, for the line below "Terminal connection broken.".
+TEST(LinkWrite, AFailedWriteSaysWhy) {
+    Dir d;
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(d.path + "/s"));
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    LinkKind kind;
+    {
+        SCOPED_TRACE("a pty that hangs up");
+        LinkHandle h = LinkOpen(pty.slavePath().c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(LinkWrite(h, "r\r", 2));
+        EXPECT_EQ(LinkWriteFailure(h), "") << "nothing failed yet";
+        pty.hangUp();
+        EXPECT_FALSE(LinkWrite(h, "r\r", 2));
+        EXPECT_NE(LinkWriteFailure(h).find("the other end hung up, or the device was removed"),
+                  std::string::npos)
+            << LinkWriteFailure(h);
+        LinkClose(h);
+        EXPECT_EQ(LinkWriteFailure(h), "No port or pipe is open") << "a closed handle";
+    }
+    {
+        SCOPED_TRACE("a socket whose server went away");
+        LinkHandle h = LinkOpen((d.path + "/s").c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        TestStream peer = server.accept(10000);
+        peer.close();
+        bool failed = false;
+        for (int i = 0; i < 100 && !failed; ++i) // the first writes may still be taken
+            failed = !LinkWrite(h, "r\r", 2);
+        ASSERT_TRUE(failed);
+        const std::string why = LinkWriteFailure(h);
+        EXPECT_TRUE(why == "Broken pipe (nobody reads it any more)" ||
+                    why == "Connection reset by peer")
+            << why;
+        // Later writes fail at once, for the same reason given in the user's terms.
+        EXPECT_FALSE(LinkWrite(h, "r\r", 2));
+        EXPECT_EQ(LinkWriteFailure(h), "The other end hung up, or the device was removed");
+        LinkClose(h);
+    }
+    EXPECT_EQ(LinkWriteFailure(0), "No port or pipe is open");
 }
 
 TEST(LinkWrite, BytesArriveUnchangedOnEveryStreamKind) {

@@ -2,6 +2,7 @@
 // the file search, "File not found.", the lone carriage return after a run, and what say,
 // trace, pull, host commands and errors inside a macro do.
 #include "core/log_file.h"
+#include "macro/macro_hook.h"
 #include "macro_fixture.h"
 
 #include <filesystem>
@@ -82,20 +83,27 @@ TEST_F(Launch, AMacroMissingEverywhereIsNotFoundAndSendsNothing) {
     std::filesystem::create_directory(dir + "/adir");
     std::filesystem::create_directory(dir + "/adir.CMD");
     setenv("PATH", "::/nonexistent-zelvon/:", 1);
-    const char *const lines[] = {
-        "*nothere",
-        "*",     // no name at all
-        "*   ",  // blanks only
-        "*adir", // directories are not macro files
-        "*..",   // nor is the parent directory
-        "*../nothere",
+    // The reason below "File not found." names what was tried, and where.
+    const std::string along = " in the current directory or on PATH";
+    const std::pair<const char *, std::string> lines[] = {
+        {"*nothere",
+         "No readable macro file nothere, nothere.CMD, nothere.cmd or nothere.rexx" + along},
+        {"*", "No macro name follows the \"*\""},    // no name at all
+        {"*   ", "No macro name follows the \"*\""}, // blanks only
+        {"*adir",
+         "No readable macro file adir, adir.CMD, adir.cmd or adir.rexx" + along}, // a directory
+        {"*..", "No readable macro file .., ...CMD, ...cmd or ...rexx" + along},
+        {"*../nothere", "No readable macro file ../nothere, ../nothere.CMD, ../nothere.cmd or "
+                        "../nothere.rexx"},
     };
-    for (const char *line : lines) {
+    for (const auto &[line, reason] : lines) {
         SCOPED_TRACE(line);
         { ClearEngineAlerts(); }
         EXPECT_EQ(Type(line), kNotFound);
         EXPECT_EQ(EngineAlerts(), std::vector<Msg>{UM_FILENOTFOUND});
         EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_NONE));
+        EXPECT_EQ(TakeMacroNotFoundReason(), reason);
+        EXPECT_EQ(TakeMacroNotFoundReason(), "") << "taken once";
     }
     EXPECT_EQ(Received(size_t(0)), "") << "a macro that is not found leaves the debugger untouched";
 }

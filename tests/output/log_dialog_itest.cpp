@@ -221,9 +221,19 @@ TEST_F(LogDialog, ANewNameWhileLoggingWaitsForTheNextOpening) {
 
 TEST_F(LogDialog, AnOpenErrorKeepsTheDialogOpenForAnotherTry) {
     fs::create_directory(dir_.path() / "adir");
-    for (const std::string &bad :
-         {std::string(), dir_.file("adir"), dir_.file("missing/x.log"), std::string("/proc/x")}) {
+    struct Case {
+        std::string bad;
+        std::string reason; // the line below the alert's own text, naming the file
+    };
+    const Case cases[] = {
+        {"", "No log file name is set"},
+        {dir_.file("adir"), dir_.file("adir") + ": Is a directory"},
+        {dir_.file("missing/x.log"), dir_.file("missing/x.log") + ": No such file or directory"},
+        {"/proc/x", "/proc/x: No such file or directory"},
+    };
+    for (const auto &[bad, reason] : cases) {
         SCOPED_TRACE(bad);
+        const std::string shown = "Log file open error.\n" + reason;
         desk_ = DesktopLog();
         const std::string good = dir_.file("good.log");
         const uint32_t result = Run([&](Window dlg) {
@@ -231,9 +241,8 @@ TEST_F(LogDialog, AnOpenErrorKeepsTheDialogOpenForAnotherTry) {
             PressItem(dlg, IDC_LOG_ENABLE);
             EXPECT_FALSE(PressAndWait(dlg, IDC_LOG_OVERWRITE, 0, desk_));
             // Alarm first, then the box, over the dialog; the box still on, controls usable.
-            EXPECT_EQ(desk_.events,
-                      (std::vector<std::string>{"alarm 0", "box Log file open error."}));
-            EXPECT_EQ(desk_.boxes, std::vector<std::string>{"Zelvon|Log file open error."});
+            EXPECT_EQ(desk_.events, (std::vector<std::string>{"alarm 0", "box " + shown}));
+            EXPECT_EQ(desk_.boxes, std::vector<std::string>{"Zelvon|" + shown});
             EXPECT_EQ(desk_.activeAtBox, std::vector<Window>{dlg});
             EXPECT_EQ(ActiveDialog(), dlg);
             EXPECT_TRUE(ItemChecked(dlg, IDC_LOG_ENABLE));

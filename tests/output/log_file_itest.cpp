@@ -2,10 +2,13 @@
 // on disk that must hold recent lines before the log is closed, a fault in a guarded writer.
 #include "core/log_file.h"
 
+#include "core/client_messages.h"
 #include "platform/application.h"
 #include "platform/fault_guard.h"
 #include "platform/test_devices.h"
 #include "platform/thread.h"
+#include "tests/support/app_windows.h"
+#include "tests/support/recording_window.h"
 
 #include <atomic>
 #include <chrono>
@@ -65,6 +68,65 @@ TEST_F(LogFile, AFifoWhoseReaderLeftDoesNotEndTheProgram) {
     LogWriteText("after the broken pipe\n");
     LogClose();
     EXPECT_EQ(ReadFile(file), "after the broken pipe\n");
+}
+
+// Why an open failed names the file in full, so the alert says which one; an open that
+// works leaves no old reason behind.
+TEST_F(LogFile, AnOpenFailureNamesTheFileAndTheReason) {
+    struct Case {
+        std::string name;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"", "No log file name is set"},
+        {dir, dir + ": Is a directory"},
+        {dir + "/missing/x.log", dir + "/missing/x.log: No such file or directory"},
+        {dir + "/./missing/../missing/y.log", dir + "/missing/y.log: No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LogOpen(c.name.c_str(), false));
+        EXPECT_EQ(LogFailure(), c.failure);
+        const std::string good = dir + "/good.log";
+        ASSERT_TRUE(LogOpen(good.c_str(), false));
+        EXPECT_EQ(LogFailure(), "");
+        LogClose();
+    }
+}
+
+// A full disk (/dev/full takes nothing): the first failed write is told to the client once,
+// naming the file and the reason; logging goes on, and later failures of the same log are
+// not told again. The next opened log is told afresh.
+TEST_F(LogFile, AFailedWriteIsToldOncePerOpenedLog) {
+    testkit::RecordingWindow client;
+    testkit::WireAppWindows wired({.client = client});
+    for (int opened = 1; opened <= 2; ++opened) {
+        SCOPED_TRACE(opened);
+        ASSERT_TRUE(LogOpen("/dev/full", opened == 2));
+        for (int i = 0; i < 50; ++i) {
+            LogWriteText("a line the disk has no room for\n");
+            LogFlush();
+        }
+        EXPECT_TRUE(LogIsOpen()) << "logging goes on";
+        ASSERT_TRUE(client.waitFor(UM_LOGFAILED, size_t(opened), 5000));
+        EXPECT_EQ(LogFailure(), "/dev/full: No space left on device");
+        LogClose();
+        testkit::WaitFor([] { return false; }, 200); // anything late would arrive now
+        EXPECT_EQ(client.count(UM_LOGFAILED), size_t(opened)) << "told once, not per line";
+    }
+}
+
+// Text still buffered when the log is closed fails as the close writes it: told all the same.
+TEST_F(LogFile, AWriteThatFailsOnlyAtTheCloseIsTold) {
+    testkit::RecordingWindow client;
+    testkit::WireAppWindows wired({.client = client});
+    ASSERT_TRUE(LogOpen("/dev/full", false));
+    LogWriteText("short, still in the stream's buffer\n");
+    EXPECT_EQ(client.count(UM_LOGFAILED), 0u);
+    LogClose();
+    EXPECT_FALSE(LogIsOpen());
+    ASSERT_TRUE(client.waitFor(UM_LOGFAILED, 1, 5000));
+    EXPECT_EQ(LogFailure(), "/dev/full: No space left on device");
 }
 
 // While a flood goes on the log reaches the disk at least once a second, even though the
