@@ -11,6 +11,7 @@
 #include "core/log_file.h"
 #include "display/display_messages.h"
 #include "display/display_window.h"
+#include "link/link_reopen.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
 #include "platform/application.h"
@@ -100,7 +101,7 @@ static MsgResult on_enable(Window w, bool enable) {
 
 static MsgResult on_status() {
     char title[96];
-    FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen());
+    FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen(), LinkStatusText());
     SetWindowText(g_app.frame, title);
     return 0;
 }
@@ -279,9 +280,12 @@ static MsgResult on_timer(MsgParam id) {
     return 0;
 }
 
-void FormatTitleStatus(char *buf, size_t size, bool review, bool logging) {
-    std::snprintf(buf, size, "%s  %-20s  %-20s", "Zelvon", review ? "Review Mode" : "",
-                  logging ? "Logging" : "");
+void FormatTitleStatus(char *buf, size_t size, bool review, bool logging, const char *link) {
+    int n = std::snprintf(buf, size, "%s  %-20s  %-20s", "Zelvon", review ? "Review Mode" : "",
+                          logging ? "Logging" : "");
+    // The link's state is added only while it is down, so a working link's title is as before.
+    if (link && *link && n >= 0 && size_t(n) < size)
+        std::snprintf(buf + n, size - size_t(n), "  %s", link);
 }
 
 bool EngineThreadRunning() {
@@ -298,7 +302,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_DONE: return on_done(w, mp1);
     case UM_ENABLE: return on_enable(w, true);
     case UM_DISABLE: return on_enable(w, false);
-    case UM_RECEIVEENDED: return 0;
+    case UM_RECEIVEENDED: return on_status(); // a link that dropped shows in the title
     case UM_PARSEERROR: return on_parse_error();
     case UM_STATUS: return on_status();
     case UM_FILENOTFOUND: alert("File not found."); return 0;

@@ -10,6 +10,7 @@
 #include "macro/macro_hook.h"
 #include "platform/command.h"
 #include "platform/desktop.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "structs/struct_dump_hook.h"
 
@@ -58,6 +59,13 @@ static bool is_structure_dump(const char *text) {
     return len > 0;
 }
 
+// A search is served by the display alone, whatever the link does.
+static bool is_local(const char *text) {
+    while (*text == ' ' || *text == '\n' || *text == '\b')
+        ++text;
+    return *text == '/';
+}
+
 static RequestAnswer on_fixed_text(const char *text) {
     send_or_report(text, std::strlen(text));
     return AnswerNow(0);
@@ -78,6 +86,14 @@ static RequestAnswer on_entry_line(Window requester) {
     GetWindowText(g_app.entry, text, kLineSize);
     save_in_history(text);
     SetWindowText(g_app.entry, "");
+
+    // A line typed while a dropped link waits to be reopened goes nowhere: it stays in the
+    // command line to be sent once the link is back.
+    if (g_link.linkDown != LINK_UP && g_preferences.reopenLink == REOPEN_ON && !is_local(text)) {
+        SetWindowText(g_app.entry, text);
+        SoundAlarm(Alarm::Note);
+        return AnswerNow(0);
+    }
 
     RequestAnswer dump;
     if (is_structure_dump(text) && StructDumpStart(text, requester, &dump))

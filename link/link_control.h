@@ -11,6 +11,12 @@
 // thread. Answers 1 opened, 0 failed; a failure first posts UM_OPENFAILED to the engine's
 // window.
 RequestAnswer HandleOpenLink(Window requester, MsgParam);
+// Opens `name`, programs the line when it is a serial device, calls `opened` and starts the
+// receive thread; false (and nothing started) when the name does not open. The link must be
+// closed.
+bool StartLink(const char *name, void (*opened)() = nullptr);
+// Ends the receive thread of a link that dropped and closes its handle.
+void CloseDroppedLink();
 // The engine's close at shutdown: ends the receive thread and closes the link, waiting at
 // most 5000 ms for the thread. The stop flag stays set.
 void CloseLinkForShutdown();

@@ -9,6 +9,8 @@
 #include "core/string_queue.h"
 #include "core/text_trim.h"
 #include "display/display_messages.h"
+#include "link/link_reopen.h"
+#include "link/shown_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -132,6 +134,8 @@ void ReceiveThread() {
     // The handle is taken once: a thread that was given up on at a reopen must not read the
     // new link's bytes.
     const LinkHandle link = g_link.handle;
+    const uint32_t linkNumber = g_link.openCount;
+    ShownText shown;
     auto raw = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
     auto clean = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
     Accumulator acc;
@@ -142,12 +146,17 @@ void ReceiveThread() {
             break;
         raw[size_t(got)] = 0;
         size_t n = StripNulCr(raw.get(), size_t(got), clean.get());
-        switch (g_link.captureMode.load()) {
-        case CAPTURE_NONE:
-            route_to_display(clean.get(), n);
+        const uint32_t mode = g_link.captureMode.load();
+        if (mode != CAPTURE_NONE)
+            EndShownSequence(shown);
+        switch (mode) {
+        case CAPTURE_NONE: {
+            const std::string_view text = ShapeShownText(shown, clean.get(), n);
+            route_to_display(text.data(), text.size());
             acc.pos = 0;
             acc.text[0] = 0;
             break;
+        }
         case CAPTURE_MACRO:
             g_link.macroLastRead = uint32_t(got);
             route_to_macro(acc, clean.get(), n);
@@ -160,6 +169,9 @@ void ReceiveThread() {
         if (size_t(got) < asked)
             LogFlushIfPending();
     }
+    // Ended without being asked: the peer closed, the line hung up, the device went away.
+    if (!g_link.stopFlag)
+        NoteLinkDropped(linkNumber);
     PostMsg(g_app.client, UM_RECEIVEENDED, 0, 0);
     DestroyMessageQueue();
     // A macro waiting for the debugger's reply would otherwise wait for reads that never come.

@@ -17,6 +17,9 @@ constexpr uint32_t DUMP_PIPE_CAPTURE_MS = 3000;
 // line ends it; a debugger that never answers would otherwise leave the client disabled.
 constexpr uint32_t TID_DUMP_ANSWER_LIMIT = 385;
 constexpr uint32_t DUMP_ANSWER_LIMIT_MS = 10000;
+// Engine object window: the next try to open a link that dropped; the pause grows with each
+// failed try (link/link_reopen.h).
+constexpr uint32_t TID_LINK_REOPEN = 386;
 // Client window: the shutdown watchdog.
 constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
 constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;

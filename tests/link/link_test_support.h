@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/test_devices.h"
 #include "platform/window.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
 #include "tests/support/line_settings.h"
@@ -50,6 +51,8 @@ class LinkFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         UseTestLineSettings();
+        ResetPreferences();
+        g_link.linkDown = LINK_UP;
         wire_.emplace(AppWindows{.client = client, .display = display, .engine = engine});
         g_link.captureQueue.lock = &g_link.captureLock;
         StringQueueClear(&g_link.captureQueue);
@@ -76,6 +79,7 @@ class LinkFixture : public ::testing::Test {
         LogClose();
         ProcessEvents(0);
         wire_.reset();
+        ResetPreferences();
         RemoveTestDir(dir);
     }
 
