@@ -10,6 +10,7 @@
 #include "core/log_file.h"
 #include "display/display_messages.h"
 #include "link/link_control.h"
+#include "link/shown_text.h"
 #include "platform/application.h"
 #include "platform/test_devices.h"
 #include "platform/window.h"
@@ -53,6 +54,7 @@ class LinkFixture : public ::testing::Test {
         UseTestLineSettings();
         ResetPreferences();
         g_link.linkDown = LINK_UP;
+        ClearShownLine(); // the display is new: no line of an earlier test goes on
         wire_.emplace(AppWindows{.client = client, .display = display, .engine = engine});
         g_link.captureQueue.lock = &g_link.captureLock;
         StringQueueClear(&g_link.captureQueue);
