@@ -13,6 +13,7 @@
 #include "settings/preferences.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +22,9 @@
 struct Reopen {
     bool pending = false;
     uint32_t pauseMs = LINK_REOPEN_FIRST_MS;
+    // When the last try succeeded: a link that drops again soon after (a device that opens but
+    // hangs up at once) goes on with the pause it had reached rather than the first one.
+    std::chrono::steady_clock::time_point reopenedAt{};
     std::string name; // as the link was opened: a device that comes back elsewhere stays shut
 };
 static Reopen g_reopen;
@@ -66,7 +70,10 @@ RequestAnswer HandleLinkDropped(Window, MsgParam openCount) {
                 " closed; Zelvon opens it again when it is back ---\n");
     ClearShownLine();
     g_reopen.pending = true;
-    g_reopen.pauseMs = LINK_REOPEN_FIRST_MS;
+    const bool soon = std::chrono::steady_clock::now() - g_reopen.reopenedAt <
+                      std::chrono::milliseconds(LINK_REOPEN_LONGEST_MS);
+    g_reopen.pauseMs =
+        soon ? std::min(g_reopen.pauseMs * 2, LINK_REOPEN_LONGEST_MS) : LINK_REOPEN_FIRST_MS;
     StartTimer(g_app.engine, TID_LINK_REOPEN, g_reopen.pauseMs);
     set_condition(LINK_REOPENING);
     return AnswerNow(0);
@@ -82,10 +89,12 @@ void OnLinkReopenTimer(Window engine) {
     }
     // The notice goes before the receive thread starts, so it stands before what the
     // debugger says next.
-    if (StartLink(g_reopen.name.c_str(), [] {
+    const std::string name = g_reopen.name; // StartLink notes the name it opens
+    if (StartLink(name.c_str(), [] {
             show_notice("--- The link to " + g_reopen.name + " is open again ---\n");
         })) {
         g_reopen.pending = false;
+        g_reopen.reopenedAt = std::chrono::steady_clock::now();
         PostMsg(g_app.client, UM_STATUS);
         return;
     }
@@ -94,6 +103,7 @@ void OnLinkReopenTimer(Window engine) {
 }
 
 void CancelLinkReopen() {
+    g_reopen.reopenedAt = {}; // the user's own open starts afresh
     if (!g_reopen.pending)
         return;
     g_reopen.pending = false;

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // The pauses between two tries: doubled after each failed one, up to the longest, so a name
-// that stays away costs a failed open every few seconds and nothing more.
+// that stays away costs a failed open every few seconds and nothing more. A link that drops
+// again within the longest pause of being reopened goes on from the pause it had reached.
 constexpr uint32_t LINK_REOPEN_FIRST_MS = 250;
 constexpr uint32_t LINK_REOPEN_LONGEST_MS = 4000;
 
@@ -20,7 +21,7 @@ void NoteLinkDropped(uint32_t openCount);
 RequestAnswer HandleLinkDropped(Window requester, MsgParam openCount);
 // TID_LINK_REOPEN on the engine's window: one try, and the next one timed when it fails.
 void OnLinkReopenTimer(Window engine);
-// No more tries (a new UM_OPENLINK, shutdown).
+// No more tries (a new UM_OPENLINK, shutdown); the next drop starts with the first pause.
 void CancelLinkReopen();
 // The name the link was opened under, which is the one tried again.
 void NoteOpenedLinkName(const char *name);

@@ -57,6 +57,10 @@ class LinkReopen : public LinkFixture {
         const Posted p = requester.posted().back();
         return p.msg == UM_DONE && p.mp1 == UM_OPENLINK && p.mp2 == 1;
     }
+    // Lets time pass while this thread serves the display, which the engine sends its notices.
+    static void Serve(int ms) {
+        WaitFor([] { return false; }, ms);
+    }
     bool Condition(uint32_t c, int limitMs = 10000) {
         return WaitFor([&] { return g_link.linkDown == c; }, limitMs);
     }
@@ -98,7 +102,7 @@ TEST_F(LinkReopen, ASocketServerThatComesBackIsReadWithoutTheUser) {
     EXPECT_EQ(g_link.handle.load(), 0u) << "the dropped link is closed";
     EXPECT_FALSE(LinkSend("r\r", 2));
 
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Serve(1000);
     server = std::make_unique<TestServer>();
     ASSERT_TRUE(server->listenUnix(path));
     peer = server->accept(15000);
@@ -156,7 +160,7 @@ TEST_F(LinkReopen, ADeviceBackUnderAnotherNameIsLeftAloneAndTheTriesSlowDown) {
     ASSERT_TRUE(second.open());
     fs::create_symlink(second.slavePath(), dir + "/ttyOTHER");
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    Serve(4000);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(g_link.handle.load(), 0u);
@@ -167,6 +171,31 @@ TEST_F(LinkReopen, ADeviceBackUnderAnotherNameIsLeftAloneAndTheTriesSlowDown) {
         << "the pause grows";
     EXPECT_LE(tries.load(), 5);
     EXPECT_EQ(second.readSome(1, 200), "") << "nothing opened the other device";
+}
+
+// A peer that takes each connection and drops it at once (a device that opens but hangs up)
+// is not reopened in a loop: the pause keeps growing across the drops.
+TEST_F(LinkReopen, APeerThatDropsEachConnectionAtOnceIsTriedEverLessOften) {
+    const std::string path = dir + "/dbg.sock";
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(path));
+    std::atomic<bool> stop{false};
+    std::atomic<int> accepted{0};
+    std::thread peer([&] {
+        while (!stop) {
+            TestStream s = server.accept(100);
+            if (s.valid())
+                ++accepted; // and closed at once
+        }
+    });
+    ASSERT_TRUE(OpenOnEngine(path));
+    Serve(5000);
+    stop = true;
+    peer.join();
+    // The open, then pauses of 0.25, 0.5, 1, 2 s and so on: at most six connections in five
+    // seconds, where a pause that began afresh at each drop would make a dozen or more.
+    EXPECT_GE(accepted.load(), 3) << shown();
+    EXPECT_LE(accepted.load(), 6);
 }
 
 // With the preference off the link stays as the drop left it, and nothing is tried.
