@@ -3,7 +3,7 @@
 initramfs and stops at the initramfs shell, whose busybox line editor asks for the cursor
 position (ESC [ 6 n) after every prompt. Zelvon shows the prompt as "(initramfs) " with nothing
 of the escape sequence left, in the display and in the log; with the raw choice of the
-preferences the sequence is there as the Parts show received bytes."""
+preferences the sequence is there, as received."""
 
 import os
 import sys

@@ -216,7 +216,7 @@ TEST_F(LinkReopen, TheOffChoiceLeavesTheLinkClosed) {
     ASSERT_TRUE(server->listenUnix(path));
     EXPECT_FALSE(server->accept(1500).valid());
     EXPECT_EQ(tries.load(), 0);
-    EXPECT_EQ(shown(), "## ") << "the display is as the Parts leave it";
+    EXPECT_EQ(shown(), "## ") << "nothing is added to the display";
 }
 
 // The user's own open during the tries ends them: the old name is not taken back later.
