@@ -2,6 +2,8 @@
 // reads because a sequence may arrive cut in two.
 #include "link/escape_filter.h"
 
+#include <cstring>
+
 namespace {
 
 using State = EscapeFilter::State;
@@ -86,14 +88,26 @@ bool in_sequence(EscapeFilter &f, unsigned char c) {
 } // namespace
 
 size_t FilterEscapes(EscapeFilter &f, const char *in, size_t n, char *out) {
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(in[i]);
-        if (f.state != State::Text) {
-            if (in_sequence(f, c))
-                continue;
-            start(f, State::Text);
+    size_t kept = 0, i = 0;
+    while (i < n) {
+        if (f.state == State::Text) {
+            // Plain text goes over in blocks up to the next ESC: most chunks have none.
+            const void *esc = std::memchr(in + i, kEsc, n - i);
+            const size_t end = esc ? size_t(static_cast<const char *>(esc) - in) : n;
+            if (out + kept != in + i)
+                std::memmove(out + kept, in + i, end - i);
+            kept += end - i;
+            i = end;
+            if (i < n) {
+                start(f, State::Escape);
+                ++i;
+            }
+            continue;
         }
+        const unsigned char c = static_cast<unsigned char>(in[i++]);
+        if (in_sequence(f, c))
+            continue;
+        start(f, State::Text);
         if (c == kEsc)
             start(f, State::Escape);
         else
