@@ -308,6 +308,34 @@ TEST_F(CommandDispatch, ALineTypedWhileTheLinkIsDownStaysInTheCommandLine) {
         << "a kept line is in the history too";
 }
 
+// A fixed text (a break, the modem escape) that cannot be written while the link waits to be
+// reopened beeps; with the reopen off it is the broken link's alert, as ever.
+TEST_F(CommandDispatch, AFixedTextOnADroppedLinkBeepsWhileItIsReopened) {
+    struct Case {
+        const char *name;
+        uint32_t reopen;
+        Strings events;
+        int alarms;
+    };
+    const Case cases[] = {
+        {"reopening", REOPEN_ON, {"DONE 4103 0"}, 1},
+        {"reopen off", REOPEN_OFF, {"LINKBROKEN 4103", "DONE 4103 0"}, 0},
+    };
+    link_.reset(); // no link: every write fails
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_records();
+        g_link.linkDown = LINK_DOWN;
+        g_preferences.reopenLink = c.reopen;
+        ServeRequest(UM_SENDLINE, g_w.client, reinterpret_cast<MsgParam>("+++"));
+        drain();
+        g_link.linkDown = LINK_UP;
+        g_preferences.reopenLink = REOPEN_ON;
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(g_alarms, c.alarms);
+    }
+}
+
 struct HistoryCase {
     const char *name;
     uint32_t minLength;
