@@ -74,10 +74,14 @@ void stop_timers() {
 // Captures the answer to `text`, written in one write; false (and nothing outstanding) when
 // the write failed.
 bool capture_answer(const std::string &text) {
-    SetCaptureMode(CAPTURE_DUMP);
+    // The receive thread stores its fill count after the bytes of each read, and stores
+    // nothing while the mode is not CAPTURE_DUMP: reading the count sees the last capture
+    // complete, and switching the mode only after the clearing keeps the next one off it.
+    (void)g_link.captureFill.load();
     if (g_link.captureText)
         std::memset(g_link.captureText, 0, CAPTURE_TEXT_SIZE);
     g_link.captureFill = 0;
+    SetCaptureMode(CAPTURE_DUMP);
     if (!LinkSend(text.data(), text.size())) {
         PostMsg(g_app.engine, UM_LINKBROKEN, UM_SENDLINE, 0);
         SetCaptureMode(CAPTURE_NONE);

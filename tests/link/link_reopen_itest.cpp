@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Msg kCancelOnEngine = MSG_USER + 900; // runs CancelLinkReopen on the engine's thread
+// Closes the link as the engine does at shutdown, on the engine's thread: only the engine
+// touches the receive thread's record, and a drop it is handling must not meet a close here.
+constexpr Msg kCloseOnEngine = MSG_USER + 900;
 
 class LinkReopen : public LinkFixture {
   protected:
@@ -31,9 +33,9 @@ class LinkReopen : public LinkFixture {
             if (p.msg == MSG_TIMER && p.mp1 == TID_LINK_REOPEN) {
                 ++tries;
                 OnLinkReopenTimer(engine_->handle());
-            } else if (p.msg == kCancelOnEngine) {
-                CancelLinkReopen();
-                cancelled = true;
+            } else if (p.msg == kCloseOnEngine) {
+                CloseLinkForShutdown();
+                closed = true;
             }
         });
         g_app.engine = engine_->handle();
@@ -42,10 +44,10 @@ class LinkReopen : public LinkFixture {
         // As at shutdown: a drop of the peers that the test leaves behind starts no tries.
         // Posted: the engine may be sending a notice to the display, which is this thread.
         g_app.closing = 1;
-        PostMsg(engine_->handle(), kCancelOnEngine);
-        EXPECT_TRUE(WaitFor([&] { return cancelled.load(); }));
+        PostMsg(engine_->handle(), kCloseOnEngine);
+        EXPECT_TRUE(WaitFor([&] { return closed.load(); }));
+        engine_.reset(); // a drop reported before the close has been served too
         LinkFixture::TearDown();
-        engine_.reset();
         g_app.closing = 0;
     }
     // Opens the link through the engine, as the client's request does.
@@ -76,7 +78,7 @@ class LinkReopen : public LinkFixture {
 
     std::unique_ptr<TestEngine> engine_;
     std::atomic<int> tries{0};
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> closed{false};
 };
 
 // The server goes away in the middle of a line and comes back a second later: the drop is in
