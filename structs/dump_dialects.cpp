@@ -247,7 +247,8 @@ DecodeResult decode_rows(Row (*parse)(std::string_view), const std::vector<std::
         }
         for (int k = 0; k < r.n; ++k)
             sink.put(r.values[k]);
-        if (r.error || r.n == 0) {
+        // An error after the last byte asked for is about memory nobody asked for.
+        if ((r.error || r.n == 0) && !sink.full()) {
             if (out->count == 0)
                 return DecodeResult::AddressError;
             out->end = r.error ? DumpEnd::DebuggerError : DumpEnd::Malformed;
