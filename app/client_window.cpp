@@ -15,6 +15,7 @@
 #include "display/display_window.h"
 #include "display/scroll_view.h"
 #include "link/link_control.h"
+#include "link/link_reopen.h"
 #include "macro/macro_hook.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
@@ -47,6 +48,8 @@ static const char kModemEscape[] = "+++";
 static Thread g_engineThread;
 static const char kSaveFailedText[] =
     "The settings were not saved: ZELVON.INI is locked by another program.";
+static const char kLinkDroppedReason[] =
+    "The link dropped: the other end hung up, or the device was removed";
 static const char kLogWriteFailedText[] = "Log file write error.";
 static const char kLogGoesOnText[] = "Logging goes on; what could not be written is missing "
                                      "from the file.";
@@ -118,7 +121,7 @@ static MsgResult on_enable(Window w, bool enable) {
 static MsgResult on_status() {
     char title[96];
     FormatTitleStatus(title, sizeof title, g_app.reviewMode != 0, LogIsOpen(),
-                      g_app.directMode != 0);
+                      g_app.directMode != 0, LinkStatusText());
     AppendStatusNote(title, sizeof title);
     SetWindowText(g_app.frame, title);
     return 0;
@@ -154,7 +157,10 @@ static MsgResult on_open_failed(Window w) {
 }
 
 static MsgResult on_link_broken(Window w) {
-    const std::string why = LinkWriteFailure(g_link.handle.load());
+    // A link that dropped is closed already, so its handle no longer tells why.
+    const std::string why = g_link.linkDown.load() != LINK_UP
+                                ? std::string(kLinkDroppedReason)
+                                : LinkWriteFailure(g_link.handle.load());
     return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
 }
 
@@ -326,10 +332,14 @@ static MsgResult on_timer(Window w, MsgParam id) {
     return 0;
 }
 
-// Direct mode is marked after the two fields, which keep their places and widths.
-void FormatTitleStatus(char *buf, size_t size, bool review, bool logging, bool direct) {
-    std::snprintf(buf, size, "%s  %-20s  %-20s%s", "Zelvon", review ? "Review Mode" : "",
-                  logging ? "Logging" : "", direct ? "  Direct Mode" : "");
+// Direct mode is marked after the two fields, which keep their places and widths; the link's
+// state is added only while it is down, so a working link's title is as before.
+void FormatTitleStatus(char *buf, size_t size, bool review, bool logging, bool direct,
+                       const char *link) {
+    int n = std::snprintf(buf, size, "%s  %-20s  %-20s%s", "Zelvon", review ? "Review Mode" : "",
+                          logging ? "Logging" : "", direct ? "  Direct Mode" : "");
+    if (link && *link && n >= 0 && size_t(n) < size)
+        std::snprintf(buf + n, size - size_t(n), "  %s", link);
 }
 
 bool EngineThreadRunning() {
@@ -346,7 +356,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_DONE: return on_done(w, mp1);
     case UM_ENABLE: return on_enable(w, true);
     case UM_DISABLE: return on_enable(w, false);
-    case UM_RECEIVEENDED: return 0;
+    case UM_RECEIVEENDED: return on_status(); // a link that dropped shows in the title
     case UM_PARSEERROR: return on_parse_error();
     case UM_STATUS: return on_status();
     case UM_FILENOTFOUND: return on_file_not_found();

@@ -10,6 +10,7 @@
 #include "macro/macro_hook.h"
 #include "platform/command.h"
 #include "platform/desktop.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "structs/struct_dump_hook.h"
 
@@ -19,9 +20,20 @@
 // One line of work text: 399 characters and the terminating zero.
 static constexpr size_t kLineSize = 400;
 
-// Writes to the link; a failure is the one event that declares the link broken.
+// Whether a dropped link is about to be, or being, opened again by itself.
+static bool waiting_for_reopen() {
+    return g_link.linkDown != LINK_UP && g_preferences.reopenLink == REOPEN_ON;
+}
+
+// Writes to the link; a failure is the one event that declares the link broken. While a
+// dropped link waits to be reopened the title already says so: a beep, not the alert and the
+// Parameters dialog, whose OK would end the tries.
 static void send_or_report(const char *bytes, size_t n) {
-    if (!LinkSend(bytes, n))
+    if (LinkSend(bytes, n))
+        return;
+    if (waiting_for_reopen())
+        SoundAlarm(Alarm::Note);
+    else
         PostMsg(g_app.engine.load(), UM_LINKBROKEN, UM_SENDLINE, 0);
 }
 
@@ -58,6 +70,13 @@ static bool is_structure_dump(const char *text) {
     return len > 0;
 }
 
+// A search is served by the display alone, whatever the link does.
+static bool is_local(const char *text) {
+    while (*text == ' ' || *text == '\n' || *text == '\b')
+        ++text;
+    return *text == '/';
+}
+
 static RequestAnswer on_fixed_text(const char *text) {
     send_or_report(text, std::strlen(text));
     return AnswerNow(0);
@@ -86,6 +105,14 @@ static RequestAnswer on_entry_line(Window requester) {
     char text[kLineSize + 1] = {};
     TakeWindowText(g_app.entry, text, kLineSize);
     save_in_history(text);
+
+    // A line typed while a dropped link waits to be reopened goes nowhere: it stays in the
+    // command line to be sent once the link is back.
+    if (waiting_for_reopen() && !is_local(text)) {
+        SetWindowText(g_app.entry, text);
+        SoundAlarm(Alarm::Note);
+        return AnswerNow(0);
+    }
 
     RequestAnswer dump;
     if (is_structure_dump(text) && StructDumpStart(text, requester, &dump))

@@ -5,6 +5,7 @@
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "link/link_control.h"
+#include "link/link_reopen.h"
 #include "output/log_requests.h"
 #include "output/printing.h"
 #include "settings/profile_load.h"
@@ -26,7 +27,7 @@ static constexpr RequestRow kRequests[] = {
     {UM_SAVESETTINGS, HandleSaveSettings}, {UM_OPENLOG, HandleOpenLog},
     {UM_CLOSELOG, HandleCloseLog},         {UM_FORMATDUMP, HandleFormatDump},
     {UM_SEARCHAGAIN, HandleSearchAgain},   {UM_STARTMAKE, HandleStartMake},
-    {UM_PRINTMARKED, HandlePrintMarked},
+    {UM_PRINTMARKED, HandlePrintMarked},   {UM_LINKDROPPED, HandleLinkDropped},
 };
 
 // Additions are registered before the engine starts and read by it afterwards; a row is

@@ -10,6 +10,7 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "link/link_control.h"
+#include "link/link_reopen.h"
 #include "macro/macro_registration.h"
 #include "output/printing.h"
 #include "platform/desktop.h"
@@ -67,6 +68,7 @@ static MsgResult on_create(Window w) {
 }
 
 static MsgResult on_close(Window w) {
+    CancelLinkReopen();
     if (g_link.receiveThread.valid())
         CloseLinkForShutdown();
     SleepMs(900);
@@ -84,6 +86,8 @@ static MsgResult on_close(Window w) {
 static MsgResult on_timer(Window w, MsgParam id) {
     if (id == TID_DUMP_CAPTURE || id == TID_DUMP_ANSWER_LIMIT)
         OnDumpCaptureTimer(w, uint32_t(id));
+    else if (id == TID_LINK_REOPEN)
+        OnLinkReopenTimer(w);
     return 0;
 }
 

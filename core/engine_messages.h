@@ -18,6 +18,8 @@ enum EngineMsg : Msg {
     UM_SEARCHAGAIN = MSG_USER + 35, // =| req  0                         0
     UM_STARTMAKE = MSG_USER + 36,   // =| req  0                         exit status
     UM_PRINTMARKED = MSG_USER + 37, // =| req  0                         1 printed, 0 not
+    // From the receive thread of a link that ended by itself; mp1 is the engine itself.
+    UM_LINKDROPPED = MSG_USER + 40, // =| engine  number of the link      0
     UM_ALERT_FIRST = MSG_USER + 50, // 4146..4151: posted on to the client unchanged
     UM_ALERT_LAST = MSG_USER + 55,
 };

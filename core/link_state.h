@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <mutex>
 
+// The link as the title status tells it.
+enum LinkCondition : uint32_t { LINK_UP = 0, LINK_DOWN = 1, LINK_REOPENING = 2 };
+
 enum CaptureMode : uint32_t { CAPTURE_NONE = 0, CAPTURE_MACRO = 1, CAPTURE_DUMP = 2 };
 
 constexpr uint32_t CAPTURE_TEXT_SIZE = 160000;
@@ -24,6 +27,9 @@ struct LinkState {
     // One more at every successful open: what a debugger was told once per connection is
     // told again after a reconnect.
     std::atomic<uint32_t> openCount{0};
+    // LINK_DOWN from the receive thread that ended by itself; LINK_REOPENING while the engine
+    // tries the name again; LINK_UP at every successful open.
+    std::atomic<uint32_t> linkDown{LINK_UP};
     // The engine and the receive thread (at the end of a dump) both rewrite the saved control
     // block; the last writer wins, but neither sees a half-written block.
     Mutex dcbLock;

@@ -5,6 +5,7 @@
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
+#include "link/link_reopen.h"
 #include "link/receive_thread.h"
 #include "settings/user_profile.h"
 
@@ -58,34 +59,58 @@ static void end_receive_thread(std::chrono::milliseconds limit) {
     g_link.receiveThread = Thread();
 }
 
-RequestAnswer HandleOpenLink(Window, MsgParam) {
-    PublishLineSettings();
+static void close_link(std::chrono::milliseconds limit) {
     if (g_link.receiveThread.valid()) {
-        end_receive_thread(kReceiveEndLimit);
+        end_receive_thread(limit);
         g_link.stopFlag = 0;
         g_link.receiveEnded.reset();
     }
+}
+
+RequestAnswer HandleOpenLink(Window, MsgParam) {
+    PublishLineSettings();
+    CancelLinkReopen();
+    close_link(kReceiveEndLimit);
     char name[sizeof g_profile.portName + 1];
     std::memcpy(name, g_profile.portName, sizeof g_profile.portName);
     name[sizeof g_profile.portName] = 0; // a stored name may lack its terminator
-    LinkKind kind = LINK_FILE;
     std::string why;
-    LinkHandle h = LinkOpen(name, &kind, &why);
-    set_open_failure(h ? std::string() : why);
-    if (!h) {
+    const bool opened = StartLink(name, nullptr, &why);
+    set_open_failure(opened ? std::string() : why);
+    if (!opened) {
         PostMsg(g_app.engine, UM_OPENFAILED, UM_OPENLINK, 0);
         return AnswerNow(0);
     }
-    g_link.handle = h;
-    g_link.kind = kind;
-    ++g_link.openCount;
-    if (kind == LINK_SERIAL)
-        ConfigureLine();
-    g_link.receiveThread = Thread(RECEIVE_STACK_SIZE, ReceiveThread);
     return AnswerNow(1);
 }
 
+bool StartLink(const char *name, void (*opened)(), std::string *why) {
+    LinkKind kind = LINK_FILE;
+    LinkHandle h = LinkOpen(name, &kind, why);
+    if (!h)
+        return false;
+    g_link.handle = h;
+    g_link.kind = kind;
+    ++g_link.openCount;
+    g_link.linkDown = LINK_UP;
+    NoteOpenedLinkName(name);
+    if (kind == LINK_SERIAL)
+        ConfigureLine();
+    if (opened)
+        opened();
+    g_link.receiveThread = Thread(RECEIVE_STACK_SIZE, ReceiveThread);
+    return true;
+}
+
+void CloseDroppedLink() {
+    // The thread has ended by itself, or is about to: the wait is short.
+    close_link(kReceiveEndLimit);
+    if (LinkHandle h = g_link.handle.exchange(0))
+        LinkClose(h);
+}
+
 void CloseLinkForShutdown() {
+    CancelLinkReopen();
     if (g_link.receiveThread.valid()) {
         end_receive_thread(kShutdownReceiveEndLimit);
         return;

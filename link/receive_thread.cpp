@@ -9,6 +9,8 @@
 #include "core/log_file.h"
 #include "core/string_queue.h"
 #include "core/text_trim.h"
+#include "link/link_reopen.h"
+#include "link/shown_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,6 +118,7 @@ static void route_to_display(const char *chunk, size_t n) {
 struct ShownSoFar {
     const char *raw;
     char *clean;
+    ShownText *text; // the display's escape and time state
     size_t shown = 0;
 };
 
@@ -125,7 +128,8 @@ static void show_arrived(void *context, size_t got) {
         return;
     size_t n = StripNulCr(s->raw + s->shown, got - s->shown, s->clean);
     s->shown = got;
-    route_to_display(s->clean, n);
+    const std::string_view text = ShapeShownText(*s->text, s->clean, n);
+    route_to_display(text.data(), text.size());
 }
 
 static void route_to_macro(Accumulator &acc, char *chunk, size_t n) {
@@ -181,12 +185,14 @@ void ReceiveThread() {
     // The handle is taken once: a thread that was given up on at a reopen must not read the
     // new link's bytes.
     const LinkHandle link = g_link.handle;
+    const uint32_t linkNumber = g_link.openCount;
+    ShownText shown;
     auto raw = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
     auto clean = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
     Accumulator acc;
     for (;;) {
         const size_t asked = ReadLength();
-        ShownSoFar early{raw.get(), clean.get()};
+        ShownSoFar early{raw.get(), clean.get(), &shown};
         const bool showing = g_link.captureMode.load() == CAPTURE_NONE;
         long got = LinkRead(link, raw.get(), asked, showing ? show_arrived : nullptr, &early);
         if (got < 0 || g_link.stopFlag)
@@ -194,12 +200,17 @@ void ReceiveThread() {
         raw[size_t(got)] = 0;
         // The read is routed as a whole, by the mode now, except what was shown already.
         size_t n = StripNulCr(raw.get() + early.shown, size_t(got) - early.shown, clean.get());
-        switch (g_link.captureMode.load()) {
-        case CAPTURE_NONE:
-            route_to_display(clean.get(), n);
+        const uint32_t mode = g_link.captureMode.load();
+        if (mode != CAPTURE_NONE)
+            EndShownSequence(shown);
+        switch (mode) {
+        case CAPTURE_NONE: {
+            const std::string_view text = ShapeShownText(shown, clean.get(), n);
+            route_to_display(text.data(), text.size());
             acc.pos = 0;
             acc.text[0] = 0;
             break;
+        }
         case CAPTURE_MACRO:
             g_link.macroLastRead = uint32_t(got);
             route_to_macro(acc, clean.get(), n);
@@ -212,6 +223,9 @@ void ReceiveThread() {
         if (size_t(got) < asked)
             LogFlushIfPending();
     }
+    // Ended without being asked: the peer closed, the line hung up, the device went away.
+    if (!g_link.stopFlag)
+        NoteLinkDropped(linkNumber);
     PostMsg(g_app.client, UM_RECEIVEENDED, 0, 0);
     DestroyMessageQueue();
     // A macro waiting for the debugger's reply would otherwise wait for reads that never come.

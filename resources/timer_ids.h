@@ -23,6 +23,9 @@ constexpr uint32_t DUMP_ANSWER_LIMIT_MS = 10000;
 // Client window: how long a note such as "Not found" stays in the title-bar status.
 constexpr uint32_t TID_STATUS_NOTE = 386;
 constexpr uint32_t STATUS_NOTE_MS = 3000;
+// Engine object window: the next try to open a link that dropped; the pause grows with each
+// failed try (link/link_reopen.h).
+constexpr uint32_t TID_LINK_REOPEN = 388;
 // Client window: the shutdown watchdog.
 constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
 constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;

@@ -23,8 +23,24 @@ static constexpr PreferenceChoice kDumpDialects[] = {
 };
 static_assert(std::size(kDumpDialects) == DIALECT_COUNT);
 
+static constexpr PreferenceChoice kReopenChoices[] = {
+    {"on", "Reopen it when it is back"},
+    {"off", "Leave it closed"},
+};
+static constexpr PreferenceChoice kTimesChoices[] = {
+    {"off", "No times"},
+    {"on", "Local time of its first byte"},
+};
+static constexpr PreferenceChoice kEscapeChoices[] = {
+    {"remove", "Taken out of the text"},
+    {"raw", "Shown as received"},
+};
+
 static const Preference kPreferences[] = {
     {"dumpDialect", kDumpDialects, DIALECT_CLASSIC, &Preferences::dumpDialect},
+    {"reopenLink", kReopenChoices, REOPEN_ON, &Preferences::reopenLink},
+    {"timestamps", kTimesChoices, TIMES_OFF, &Preferences::timestamps},
+    {"escapeSequences", kEscapeChoices, ESCAPES_REMOVED, &Preferences::escapeSequences},
 };
 
 std::span<const Preference> PreferenceTable() {

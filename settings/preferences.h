@@ -20,10 +20,23 @@ enum DumpDialect : uint32_t {
     DIALECT_COUNT
 };
 
+// Whether a link that drops (the peer closed, a hang-up, the device gone) is opened again by
+// itself under the same name.
+enum LinkReopen : uint32_t { REOPEN_ON = 0, REOPEN_OFF };
+// Whether each received line in the display and the log begins with the local time of its
+// first byte.
+enum LineTimes : uint32_t { TIMES_OFF = 0, TIMES_ON };
+// Whether terminal escape sequences are taken out of what the display and the log receive.
+enum EscapeHandling : uint32_t { ESCAPES_REMOVED = 0, ESCAPES_RAW };
+
 // The live preferences. The user-interface thread writes them (the dialog), the engine reads
 // them while it serves requests; each is one word, read at its use.
 struct Preferences {
     std::atomic<uint32_t> dumpDialect{DIALECT_CLASSIC};
+    // Read by the engine when the link drops and by the receive thread once per read.
+    std::atomic<uint32_t> reopenLink{REOPEN_ON};
+    std::atomic<uint32_t> timestamps{TIMES_OFF};
+    std::atomic<uint32_t> escapeSequences{ESCAPES_REMOVED};
     // Stored lines this program does not know (a newer one wrote them), written back as they
     // were so that a save here does not lose them. Loaded before the windows exist; written
     // only by start-up and the profile tool.

@@ -13,6 +13,9 @@ struct PreferenceControl {
     uint32_t list;
 };
 constexpr PreferenceControl kControls[] = {
+    {"reopenLink", IDC_PREF_REOPEN},
+    {"timestamps", IDC_PREF_TIMES},
+    {"escapeSequences", IDC_PREF_ESCAPES},
     {"dumpDialect", IDC_PREF_DUMP_DIALECT},
 };
 

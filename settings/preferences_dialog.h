@@ -1,5 +1,6 @@
-// The "Preferences" dialog (480): one drop-down list per preference, and a hint of the dump
-// dialect that the prompt seen last suggests.
+// The "Preferences" dialog (480): one drop-down list per preference (a dropped link, line
+// times, escape sequences, the dump dialect), and a hint of the dump dialect that the prompt
+// seen last suggests.
 #pragma once
 
 #include "platform/window.h"

@@ -105,7 +105,8 @@ class ClientWindow : public ::testing::Test {
         RunMessageLoop();
     }
 
-    void Start(const std::string &port) {
+    // `preferences`: stored lines beside the record, as the Preferences dialog saves them.
+    void Start(const std::string &port, const std::string &preferences = "") {
         UserProfileStruct p{};
         BuildDefaultProfile(&p, WindowPlacement{});
         std::snprintf(p.portName, sizeof p.portName, "%s", port.c_str());
@@ -116,6 +117,9 @@ class ClientWindow : public ::testing::Test {
         {
             auto store = ProfileOpen("ZELVON.INI");
             ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p));
+            if (!preferences.empty())
+                ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "Preferences", preferences.data(),
+                                         uint32_t(preferences.size())));
         }
         frame_ = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);
         ASSERT_NE(frame_, 0u);
@@ -222,7 +226,8 @@ TEST_F(ClientWindow, TheHelpFileAlertNamesTheFileAndBelongsToTheDesktop) {
 }
 
 // After OK in the Parameters dialog that follows "Unable to open terminal file", the link is
-// open and the command line has the keyboard focus again, so the first keys typed count.
+// open and the command line has the keyboard focus again, so the first keys typed count. A
+// link that is not reopened by itself meets "Terminal connection broken." at the next line.
 TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFollowsAnAlert) {
     TestPty pty;
     ASSERT_TRUE(pty.open());
@@ -232,7 +237,7 @@ TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFol
         SetItemText(dlg, IDC_TERM_PORT, port);
         PressItem(dlg, 1);
     };
-    Start(dir_ + "/no-such-port");
+    Start(dir_ + "/no-such-port", "reopenLink=off\n");
     ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; })) << "OK reopened the link";

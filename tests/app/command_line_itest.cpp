@@ -16,6 +16,7 @@
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "resources/dialog_ids.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
 #include "tests/support/recording_window.h"
@@ -264,6 +265,83 @@ TEST_F(CommandDispatch, EntryLinesAreClassifiedAndSent) {
         EXPECT_EQ(g_searches, c.searches);
         EXPECT_EQ(g_alarms, c.alarms);
         EXPECT_EQ(entry_text(), "");
+    }
+}
+
+// While a dropped link waits to be reopened a typed line goes nowhere and stays in the command
+// line, with a beep, to be sent once the link is back; a search still works. With the reopen
+// off the line is sent (and its failure reported) as ever.
+TEST_F(CommandDispatch, ALineTypedWhileTheLinkIsDownStaysInTheCommandLine) {
+    struct Case {
+        const char *name;
+        uint32_t condition, reopen;
+        std::string typed, sent, entryAfter;
+        Strings events;
+        int alarms;
+    };
+    const Case cases[] = {
+        {"down, reopening",
+         LINK_REOPENING,
+         REOPEN_ON,
+         "db 30:0 l10",
+         "",
+         "db 30:0 l10",
+         {"DONE 4103 0"},
+         1},
+        {"down, about to reopen", LINK_DOWN, REOPEN_ON, "  r  ", "", "  r  ", {"DONE 4103 0"}, 1},
+        {"a search is the display's",
+         LINK_REOPENING,
+         REOPEN_ON,
+         "/abc",
+         "",
+         "",
+         {"NOTFOUND", "DONE 4103 0"},
+         1},
+        {"down, reopen off", LINK_DOWN, REOPEN_OFF, "r", "r\r", "", {"DONE 4103 1"}, 0},
+        {"up", LINK_UP, REOPEN_ON, "r", "r\r", "", {"DONE 4103 1"}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_records();
+        g_link.linkDown = c.condition;
+        g_preferences.reopenLink = c.reopen;
+        send_line(c.typed);
+        g_link.linkDown = LINK_UP;
+        g_preferences.reopenLink = REOPEN_ON;
+        EXPECT_EQ(received(), c.sent);
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(g_alarms, c.alarms);
+        EXPECT_EQ(entry_text(), c.entryAfter);
+    }
+    EXPECT_EQ(history(), (Strings{"db 30:0 l10", "  r  ", "/abc"}))
+        << "a kept line is in the history too";
+}
+
+// A fixed text (a break, the modem escape) that cannot be written while the link waits to be
+// reopened beeps; with the reopen off it is the broken link's alert, as ever.
+TEST_F(CommandDispatch, AFixedTextOnADroppedLinkBeepsWhileItIsReopened) {
+    struct Case {
+        const char *name;
+        uint32_t reopen;
+        Strings events;
+        int alarms;
+    };
+    const Case cases[] = {
+        {"reopening", REOPEN_ON, {"DONE 4103 0"}, 1},
+        {"reopen off", REOPEN_OFF, {"LINKBROKEN 4103", "DONE 4103 0"}, 0},
+    };
+    link_.reset(); // no link: every write fails
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_records();
+        g_link.linkDown = LINK_DOWN;
+        g_preferences.reopenLink = c.reopen;
+        ServeRequest(UM_SENDLINE, g_w.client, reinterpret_cast<MsgParam>("+++"));
+        drain();
+        g_link.linkDown = LINK_UP;
+        g_preferences.reopenLink = REOPEN_ON;
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(g_alarms, c.alarms);
     }
 }
 

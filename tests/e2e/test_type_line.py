@@ -53,10 +53,11 @@ def case_type_r(c, s):
 
 def case_reconnect_after_link_fault(c, s):
     """The debugger goes away and comes back: the user answers "Terminal connection broken."
-    and the Parameters dialog with the keyboard, and the first line typed after OK arrives."""
+    and the Parameters dialog with the keyboard, and the first line typed after OK arrives.
+    (With the link left closed when it drops; test_reconnect.py has it reopened by itself.)"""
     port = s.start_sim("socket")
     work = s.work_dir()
-    s.set_profile(work, portName=port)
+    s.set_profile(work, portName=port, reopenLink="off")
     app = s.start_app(work)
     app.wait_window()
     time.sleep(0.5)

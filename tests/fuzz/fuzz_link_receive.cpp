@@ -19,6 +19,7 @@
 #include "platform/test_devices.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/ring_check.h"
@@ -92,6 +93,8 @@ struct Fixture {
         if (dir.empty() || !server.listenUnix(socketPath))
             FuzzFail(__FILE__, __LINE__, "setup", "cannot listen on a socket in " + dir);
         Sink().hook = WatchTheEnd;
+        // The routing rules below are the raw ones; fuzz_escape_filter checks the filter.
+        g_preferences.escapeSequences = ESCAPES_RAW;
         g_app.display = g_app.client = g_app.engine = Sink();
         g_link.captureQueue.lock = &g_link.captureLock;
     }

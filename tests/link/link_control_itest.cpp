@@ -307,7 +307,9 @@ TEST_F(OpenLinkRequest, SocketServerThatRestartsIsReachedByTheNextOpen) {
     ASSERT_TRUE(WaitFor([&] { return shown() == "back\n"; }));
 }
 
+// With escape sequences shown as received, as the raw choice of the preferences gives them.
 TEST_F(OpenLinkRequest, GarbageBytesPassThroughUntouched) {
+    g_preferences.escapeSequences = ESCAPES_RAW;
     TestPty pty;
     ASSERT_TRUE(pty.open());
     std::string log = dir + "/g.log";

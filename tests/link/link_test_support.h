@@ -10,9 +10,11 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "link/link_control.h"
+#include "link/shown_text.h"
 #include "platform/application.h"
 #include "platform/test_devices.h"
 #include "platform/window.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
 #include "tests/support/line_settings.h"
@@ -50,6 +52,9 @@ class LinkFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         UseTestLineSettings();
+        ResetPreferences();
+        g_link.linkDown = LINK_UP;
+        ClearShownLine(); // the display is new: no line of an earlier test goes on
         wire_.emplace(AppWindows{.client = client, .display = display, .engine = engine});
         g_link.captureQueue.lock = &g_link.captureLock;
         StringQueueClear(&g_link.captureQueue);
@@ -76,6 +81,7 @@ class LinkFixture : public ::testing::Test {
         LogClose();
         ProcessEvents(0);
         wire_.reset();
+        ResetPreferences();
         RemoveTestDir(dir);
     }
 

@@ -51,3 +51,36 @@ TEST_F(PreferencesDialog, OkStoresTheChoice) {
 }
 
 } // namespace
+
+namespace {
+
+// The link's and the received text's lists: their choices in order, the current one chosen,
+// and OK storing what was picked in each.
+TEST_F(PreferencesDialog, TheLinkAndTextListsShowAndStoreTheirChoices) {
+    g_preferences.timestamps = TIMES_ON;
+    const uint32_t result = Run("", [](Window dlg) {
+        EXPECT_EQ(ListItems(dlg, IDC_PREF_REOPEN),
+                  (std::vector<std::string>{"Reopen it when it is back", "Leave it closed"}));
+        EXPECT_EQ(ListItems(dlg, IDC_PREF_TIMES),
+                  (std::vector<std::string>{"No times", "Local time of its first byte"}));
+        EXPECT_EQ(ListItems(dlg, IDC_PREF_ESCAPES),
+                  (std::vector<std::string>{"Taken out of the text", "Shown as received"}));
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_REOPEN), "Reopen it when it is back");
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_TIMES), "Local time of its first byte");
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_ESCAPES), "Taken out of the text");
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_REOPEN_LABEL), "When the link drops");
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_TIMES_LABEL), "Received lines");
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_ESCAPES_LABEL), "Escape sequences");
+        EXPECT_TRUE(SelectItem(dlg, IDC_PREF_REOPEN, "Leave it closed"));
+        EXPECT_TRUE(SelectItem(dlg, IDC_PREF_TIMES, "No times"));
+        EXPECT_TRUE(SelectItem(dlg, IDC_PREF_ESCAPES, "Shown as received"));
+        PressItem(dlg, DID_OK);
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(g_preferences.reopenLink.load(), uint32_t(REOPEN_OFF));
+    EXPECT_EQ(g_preferences.timestamps.load(), uint32_t(TIMES_OFF));
+    EXPECT_EQ(g_preferences.escapeSequences.load(), uint32_t(ESCAPES_RAW));
+    EXPECT_EQ(g_preferences.dumpDialect.load(), uint32_t(DIALECT_CLASSIC)) << "left as it was";
+}
+
+} // namespace

@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace settingstest;
+
+// The stored lines of the preferences after the dump dialect, at their defaults.
+constexpr const char *kOthers = "reopenLink=on\ntimestamps=off\nescapeSequences=remove\n";
 
 class PreferencesStore : public ::testing::Test {
   protected:
@@ -40,11 +44,44 @@ TEST_F(PreferencesStore, TheTableNamesEveryDialect) {
     EXPECT_EQ(Dialect(), "classic");
 }
 
+// The link's and the received text's choices: their stored values, their defaults (the link is
+// reopened, no times, escape sequences taken out) and the words that set them.
+TEST_F(PreferencesStore, TheLinkAndTextChoicesHaveTheirValuesAndDefaults) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> values;
+        std::atomic<uint32_t> Preferences::*field;
+        uint32_t defaultIndex;
+    };
+    const Case cases[] = {
+        {"reopenLink", {"on", "off"}, &Preferences::reopenLink, REOPEN_ON},
+        {"timestamps", {"off", "on"}, &Preferences::timestamps, TIMES_OFF},
+        {"escapeSequences", {"remove", "raw"}, &Preferences::escapeSequences, ESCAPES_REMOVED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Preference *p = FindPreference(c.name);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->choices.size(), c.values.size());
+        EXPECT_EQ((g_preferences.*c.field).load(), c.defaultIndex);
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_TRUE(SetPreference(*p, c.values[i]));
+            EXPECT_EQ((g_preferences.*c.field).load(), i);
+            EXPECT_EQ(PreferenceValue(*p), c.values[i]);
+        }
+        EXPECT_FALSE(SetPreference(*p, "yes"));
+        ResetPreferences();
+        ParsePreferences(std::string(c.name) + "=" + c.values[1] + "\n");
+        EXPECT_EQ((g_preferences.*c.field).load(), 1u);
+        ResetPreferences();
+    }
+}
+
 TEST_F(PreferencesStore, StoredLinesAreReadAsTheySay) {
     struct Case {
         const char *stored;
         const char *dialect;
-        const char *written; // FormatPreferences afterwards
+        const char *written; // FormatPreferences afterwards, before the other preferences' lines
     };
     const Case cases[] = {
         {"dumpDialect=gdb\n", "gdb", "dumpDialect=gdb\n"},
@@ -66,12 +103,13 @@ TEST_F(PreferencesStore, StoredLinesAreReadAsTheySay) {
         ResetPreferences();
         ParsePreferences(c.stored);
         EXPECT_EQ(Dialect(), c.dialect);
-        EXPECT_EQ(FormatPreferences(), c.written);
+        EXPECT_EQ(FormatPreferences(),
+                  std::string(c.written).insert(std::string(c.written).find('\n') + 1, kOthers));
     }
     // A line holding a NUL is not kept (it would end the stored text).
     ResetPreferences();
     ParsePreferences(std::string_view("dumpDialect=gdb\nbad\0line\n", 25));
-    EXPECT_EQ(FormatPreferences(), "dumpDialect=gdb\n");
+    EXPECT_EQ(FormatPreferences(), "dumpDialect=gdb\n" + std::string(kOthers));
 }
 
 TEST_F(PreferencesStore, StartUpReadsThemAndTheSaveWritesThemBesideTheRecord) {
@@ -90,9 +128,10 @@ TEST_F(PreferencesStore, StartUpReadsThemAndTheSaveWritesThemBesideTheRecord) {
     ServeRequest(UM_SAVESETTINGS, 0, 0);
     CloseProfile();
     ProfileHandle p = ProfileOpen("ZELVON.INI");
-    char text[64] = {};
-    EXPECT_EQ(ProfileRead(p.get(), "Zelvon", "Preferences", text, sizeof text - 1), 27u);
-    EXPECT_STREQ(text, "dumpDialect=u-boot\nlater=1\n");
+    char text[128] = {};
+    const std::string want = "dumpDialect=u-boot\n" + std::string(kOthers) + "later=1\n";
+    EXPECT_EQ(ProfileRead(p.get(), "Zelvon", "Preferences", text, sizeof text - 1), want.size());
+    EXPECT_EQ(text, want);
     uint32_t size = 0;
     EXPECT_TRUE(ProfileQuerySize(p.get(), "Zelvon", "UserProfileStruct", &size));
     EXPECT_EQ(size, PROFILE_RECORD_SIZE) << "the record is unchanged in size";
@@ -101,7 +140,7 @@ TEST_F(PreferencesStore, StartUpReadsThemAndTheSaveWritesThemBesideTheRecord) {
     fs::remove("ZELVON.INI");
     LoadProfileAtStartup(Placement(10, 10, 600, 400), 1920, 1080);
     EXPECT_EQ(Dialect(), "classic");
-    EXPECT_EQ(FormatPreferences(), "dumpDialect=classic\n");
+    EXPECT_EQ(FormatPreferences(), "dumpDialect=classic\n" + std::string(kOthers));
 }
 
 TEST_F(PreferencesStore, AValueTooLongToBeOursIsNotRead) {

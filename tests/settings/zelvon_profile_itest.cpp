@@ -74,9 +74,11 @@ TEST_F(ZelvonProfileTool, ShowOnAMissingProfileCreatesItWithTheDefaults) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
     // The record's fields, then the preferences stored beside it.
-    ASSERT_EQ(lines.size(), ProfileFields().size() + 1);
-    EXPECT_EQ(lines.back(), "dumpDialect=classic");
-    lines.pop_back();
+    const std::vector<std::string> preferences = {"dumpDialect=classic", "reopenLink=on",
+                                                  "timestamps=off", "escapeSequences=remove"};
+    ASSERT_EQ(lines.size(), ProfileFields().size() + preferences.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), preferences);
+    lines.resize(lines.size() - preferences.size());
     UserProfileStruct d;
     BuildDefaultProfile(&d, WindowPlacement{});
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -156,15 +158,20 @@ TEST_F(ZelvonProfileTool, TheToolShowsWhatTheProgramSaved) {
         LoadProfileAtStartup(WindowPlacement{}, 1920, 1080);
         g_profile = r;
         g_preferences.dumpDialect = DIALECT_GDB;
+        g_preferences.reopenLink = REOPEN_OFF;
+        g_preferences.timestamps = TIMES_ON;
+        g_preferences.escapeSequences = ESCAPES_RAW;
         ServeRequest(UM_SAVESETTINGS, 0, 0);
         ResetPreferences();
     }
     const ToolRun show = Tool(dir_, {"show"});
     ASSERT_EQ(show.status, 0) << show.err;
     std::vector<std::string> lines = Lines(show.out);
-    ASSERT_EQ(lines.size(), ProfileFields().size() + 1);
-    EXPECT_EQ(lines.back(), "dumpDialect=gdb");
-    lines.pop_back();
+    const std::vector<std::string> preferences = {"dumpDialect=gdb", "reopenLink=off",
+                                                  "timestamps=on", "escapeSequences=raw"};
+    ASSERT_EQ(lines.size(), ProfileFields().size() + preferences.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), preferences);
+    lines.resize(lines.size() - preferences.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const ProfileField &f = ProfileFields()[i];
         EXPECT_EQ(lines[i], f.name + "=" + FormatProfileField(r, f));

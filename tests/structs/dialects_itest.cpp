@@ -11,6 +11,7 @@
 #include "tests/structs/program_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -216,9 +217,12 @@ TEST_F(Dialects, ThePreferencesDialogChoosesTheDialectAndTheSaveKeepsIt) {
     SendMsg(g_app.client, MSG_SAVEAPPLICATION);
     ASSERT_TRUE(ProcessEventsUntil([] { return !g_app.busy; }, 20000));
     auto store = ProfileOpen("ZELVON.INI");
-    char stored[64] = {};
-    EXPECT_EQ(ProfileRead(store.get(), "Zelvon", "Preferences", stored, sizeof stored - 1), 20u);
-    EXPECT_STREQ(stored, "dumpDialect=qemu-xp\n");
+    char stored[128] = {};
+    const char *want = "dumpDialect=qemu-xp\nreopenLink=on\ntimestamps=off\n"
+                       "escapeSequences=remove\n";
+    EXPECT_EQ(ProfileRead(store.get(), "Zelvon", "Preferences", stored, sizeof stored - 1),
+              std::strlen(want));
+    EXPECT_STREQ(stored, want);
     uint32_t size = 0;
     EXPECT_TRUE(ProfileQuerySize(store.get(), "Zelvon", "UserProfileStruct", &size));
     EXPECT_EQ(size, PROFILE_RECORD_SIZE);

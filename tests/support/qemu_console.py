@@ -4,6 +4,10 @@ busybox initramfs built in a scratch directory, its first serial port on a Unix 
     with QemuConsole(scratch, files={"lines.txt": text}) as target:
         link_name = target.socket_path   # what the program under test connects to
 
+With debian_initramfs=True the kernel boots with its own initramfs from /boot instead, stopped
+at its first break point, so the console is the shell a user meets there: busybox's
+"(initramfs) " prompt, with the cursor position query that its line editor sends each time.
+
 Nothing is skipped: a missing QEMU, kernel or static busybox raises QemuConsoleError naming the
 package that scripts/install-deps.sh installs for it.
 """
@@ -20,6 +24,7 @@ import subprocess
 import time
 
 PROMPT = "target# "
+INITRAMFS_PROMPT = "(initramfs) "
 READY_MARK = "zelvon-console-ready"
 
 INIT = """#!/bin/busybox sh
@@ -64,6 +69,22 @@ def find_kernel():
                                "linux-image-cloud-amd64 (scripts/install-deps.sh does), or set "
                                "ZELVON_TEST_KERNEL")
     return kernels[-1]
+
+
+def find_initrd(kernel):
+    """ZELVON_TEST_INITRD, or the initramfs that Debian built for `kernel`."""
+    chosen = os.environ.get("ZELVON_TEST_INITRD")
+    if chosen:
+        if not os.access(chosen, os.R_OK):
+            raise QemuConsoleError(f"ZELVON_TEST_INITRD={chosen} cannot be read")
+        return chosen
+    version = os.path.basename(kernel)[len("vmlinuz-"):]
+    path = os.path.join(os.path.dirname(kernel), f"initrd.img-{version}")
+    if not os.access(path, os.R_OK):
+        raise QemuConsoleError(f"no readable {path}: install the Debian package "
+                               "initramfs-tools and reinstall the kernel package, or set "
+                               "ZELVON_TEST_INITRD")
+    return path
 
 
 def _is_static_elf(path):
@@ -121,10 +142,12 @@ class QemuConsole:
     """One booted target. Its console socket takes one client at a time; start() leaves it
     with the shell at its prompt and no client connected."""
 
-    def __init__(self, scratch, files=None, memory_mb=256):
+    def __init__(self, scratch, files=None, memory_mb=256, debian_initramfs=False):
         self.scratch = scratch
         self.files = files or {}
         self.memory_mb = memory_mb
+        self.debian_initramfs = debian_initramfs
+        self.prompt = INITRAMFS_PROMPT if debian_initramfs else PROMPT
         self.socket_path = os.path.join(scratch, "console.sock")
         self.log_path = os.path.join(scratch, "qemu.log")
         self.proc = None
@@ -138,12 +161,20 @@ class QemuConsole:
         return False
 
     def start(self, timeout=120):
-        qemu, kernel, busybox = find_qemu(), find_kernel(), find_busybox()
-        initrd = os.path.join(self.scratch, "initramfs.gz")
-        build_initramfs(initrd, busybox, self.files)
+        qemu, kernel = find_qemu(), find_kernel()
+        if self.debian_initramfs:
+            initrd = find_initrd(kernel)
+            # A panic= argument would make the break point's shell a reboot.
+            append = "console=ttyS0 quiet loglevel=1 break=top"
+            memory = max(self.memory_mb, 512)
+        else:
+            initrd = os.path.join(self.scratch, "initramfs.gz")
+            build_initramfs(initrd, find_busybox(), self.files)
+            append = "console=ttyS0 quiet loglevel=1 panic=-1"
+            memory = self.memory_mb
         args = [qemu, "-nodefaults", "-display", "none", "-no-reboot", "-nic", "none",
-                "-m", str(self.memory_mb), "-smp", "1", "-kernel", kernel, "-initrd", initrd,
-                "-append", "console=ttyS0 quiet loglevel=1 panic=-1",
+                "-m", str(memory), "-smp", "1", "-kernel", kernel, "-initrd", initrd,
+                "-append", append,
                 "-chardev", f"socket,id=console,path={self.socket_path},server=on,wait=off",
                 "-serial", "chardev:console"]
         # Software emulation: the same on every machine, and a /dev/kvm that is present need
@@ -166,8 +197,8 @@ class QemuConsole:
                 raise QemuConsoleError("QEMU did not create its console socket")
             time.sleep(0.02)
         seen = self.talk(f"echo {READY_MARK}-$((6*7))\r", f"{READY_MARK}-42", deadline)
-        if PROMPT not in seen.split(f"{READY_MARK}-42", 1)[-1]:
-            self.talk("", PROMPT, deadline)
+        if self.prompt not in seen.split(f"{READY_MARK}-42", 1)[-1]:
+            self.talk("", self.prompt, deadline)
 
     def talk(self, text, until, deadline):
         """Connects, sends `text` (again every few seconds while nothing answers, for the
