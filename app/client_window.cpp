@@ -85,14 +85,26 @@ static MsgResult on_done(Window w, MsgParam code) {
     return 0;
 }
 
+static void show_disabled(Window w, bool disabled) {
+    EnableWindow(w, !disabled);
+    EnableMenuBar(g_app.frame, !disabled);
+}
+
+// Input is refused from the moment of the request; the disabled look waits for the busy-look
+// timer, so a request that ends quickly changes nothing on the screen.
 static MsgResult on_enable(Window w, bool enable) {
     g_app.busy = enable ? 0 : 1;
-    EnableWindow(w, enable);
-    EnableMenuBar(g_app.frame, enable);
+    HoldInput(w, !enable);
+    HoldMenuBar(g_app.frame, !enable);
+    if (!enable) {
+        StartTimer(w, TID_BUSY_LOOK, BUSY_LOOK_DELAY_MS);
+        return 0;
+    }
+    StopTimer(w, TID_BUSY_LOOK);
+    show_disabled(w, false);
     // Disabling took the focus from the command line; wherever it was then (in the dialog
     // whose OK made the request, say), the keys typed next belong there.
-    if (enable)
-        SetFocus(g_app.entry);
+    SetFocus(g_app.entry);
     return 0;
 }
 
@@ -256,9 +268,14 @@ static MsgResult on_close(Window w) {
     return 0;
 }
 
-static MsgResult on_timer(MsgParam id) {
+static MsgResult on_timer(Window w, MsgParam id) {
     if (id == TID_SHUTDOWN_WATCHDOG)
         ExitProcessNow(2);
+    if (id == TID_BUSY_LOOK) {
+        StopTimer(w, TID_BUSY_LOOK);
+        if (g_app.busy)
+            show_disabled(w, true);
+    }
     return 0;
 }
 
@@ -294,7 +311,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_COMMAND: return on_command(w, uint32_t(mp1));
     case MSG_CONTROL: return on_control(mp1, mp2);
     case MSG_KEY: return ClientOnKey(w, mp1, mp2);
-    case MSG_TIMER: return on_timer(mp1);
+    case MSG_TIMER: return on_timer(w, mp1);
     case MSG_CLOSE: return on_close(w);
     case MSG_SAVEAPPLICATION: post_request(w, UM_SAVESETTINGS, 0); return 0;
     default: return DefaultProc(w, msg, mp1, mp2);

@@ -1,6 +1,7 @@
 // Command line dispatch: fixed strings, the entry field's line, search again and make.
 #include "app/command_line.h"
 
+#include "app/entry_line.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -75,7 +76,7 @@ static RequestAnswer on_search(char *text) {
 static RequestAnswer on_entry_line(Window requester) {
     // Room for the carriage return that a plain command gets.
     char text[kLineSize + 1] = {};
-    TakeWindowText(g_app.entry, text, kLineSize);
+    TakeEntryLine(text, kLineSize);
     save_in_history(text);
 
     RequestAnswer dump;

@@ -17,6 +17,11 @@ constexpr uint32_t DUMP_PIPE_CAPTURE_MS = 3000;
 // line ends it; a debugger that never answers would otherwise leave the client disabled.
 constexpr uint32_t TID_DUMP_ANSWER_LIMIT = 385;
 constexpr uint32_t DUMP_ANSWER_LIMIT_MS = 10000;
+// Client window: a request refuses input at once, but the disabled look is shown only when it
+// is still running after this long; most end within a few milliseconds, and greying the
+// window and the menu bar for them would only flicker and hold up the echo of the line.
+constexpr uint32_t TID_BUSY_LOOK = 384;
+constexpr uint32_t BUSY_LOOK_DELAY_MS = 120;
 // Client window: the shutdown watchdog.
 constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
 constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;
