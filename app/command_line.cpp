@@ -99,8 +99,9 @@ static RequestAnswer on_entry_line(Window requester) {
     size_t n = std::strlen(text);
     text[n++] = '\r';
     text[n] = '\0';
+    // The command line was emptied when the line was taken, and nothing writes it while the
+    // request runs; emptying it again would only keep the user-interface thread from the echo.
     send_or_report(text, n);
-    SetWindowText(g_app.entry, "");
     return AnswerNow(1);
 }
 

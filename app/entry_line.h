@@ -11,5 +11,6 @@ void HandOverEntryLine();
 // is shown emptied with the next paint of the output (the echo), or soon when none comes.
 void ClearEntryLine();
 // On the engine thread: the line handed over with this request, or else the entry field's
-// text as it is now. Copies at most size - 1 bytes and a terminating zero; returns the count.
+// text as it is now; either way the entry field is empty afterwards. Copies at most
+// size - 1 bytes and a terminating zero; returns the count.
 size_t TakeEntryLine(char *buf, size_t size);
