@@ -671,7 +671,9 @@ class InputHoldFilter : public QObject {
     std::vector<Held> held;
 
     bool eventFilter(QObject *obj, QEvent *e) override {
-        if (!IsRefusedInput(e->type()) || !obj->isWidgetType())
+        // Only widgets' events are looked at: a message posted from another thread is the
+        // dispatcher's, handed over to this thread only once the dispatcher takes it.
+        if (!obj->isWidgetType() || !IsRefusedInput(e->type()))
             return false;
         auto *wgt = static_cast<QWidget *>(obj);
         for (const Held &h : held) {
