@@ -2,6 +2,7 @@
 // and the recall of earlier command lines.
 #include "app/client_keys.h"
 
+#include "app/entry_line.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -63,7 +64,10 @@ static void on_pause(Window client) {
 }
 
 static void on_enter(Window client) {
+    HandOverEntryLine();
     post_request(client, UM_SENDLINE, 0);
+    // The engine takes the copy, so the field is emptied after the post, not before it.
+    ClearEntryLine();
     if (g_app.reviewMode.load())
         SendMsg(g_app.display, MSG_KEY, KF_VIRTUALKEY, plain_key(VK_ESC));
 }

@@ -107,14 +107,26 @@ static MsgResult on_done(Window w, MsgParam code) {
     return 0;
 }
 
+static void show_disabled(Window w, bool disabled) {
+    EnableWindow(w, !disabled);
+    EnableMenuBar(g_app.frame, !disabled);
+}
+
+// Input is refused from the moment of the request; the disabled look waits for the busy-look
+// timer, so a request that ends quickly changes nothing on the screen.
 static MsgResult on_enable(Window w, bool enable) {
     g_app.busy = enable ? 0 : 1;
-    EnableWindow(w, enable);
-    EnableMenuBar(g_app.frame, enable);
+    HoldInput(w, !enable);
+    HoldMenuBar(g_app.frame, !enable);
+    if (!enable) {
+        StartTimer(w, TID_BUSY_LOOK, BUSY_LOOK_DELAY_MS);
+        return 0;
+    }
+    StopTimer(w, TID_BUSY_LOOK);
+    show_disabled(w, false);
     // Disabling took the focus from the command line; wherever it was then (in the dialog
     // whose OK made the request, say), the keys typed next belong there.
-    if (enable)
-        SetFocus(g_app.entry);
+    SetFocus(g_app.entry);
     return 0;
 }
 
@@ -329,6 +341,11 @@ static MsgResult on_timer(Window w, MsgParam id) {
     if (id == TID_SHUTDOWN_WATCHDOG)
         ExitProcessNow(2);
     StatusNoteTimer(w, id);
+    if (id == TID_BUSY_LOOK) {
+        StopTimer(w, TID_BUSY_LOOK);
+        if (g_app.busy)
+            show_disabled(w, true);
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Command line dispatch: fixed strings, the entry field's line, search again and make.
 #include "app/command_line.h"
 
+#include "app/entry_line.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -103,7 +104,7 @@ static RequestAnswer on_search(char *text) {
 static RequestAnswer on_entry_line(Window requester) {
     // Room for the carriage return that a plain command gets.
     char text[kLineSize + 1] = {};
-    TakeWindowText(g_app.entry, text, kLineSize);
+    TakeEntryLine(text, kLineSize);
     save_in_history(text);
 
     // A line typed while a dropped link waits to be reopened goes nowhere: it stays in the
@@ -134,8 +135,9 @@ static RequestAnswer on_entry_line(Window requester) {
     size_t n = std::strlen(text);
     text[n++] = '\r';
     text[n] = '\0';
+    // The command line was emptied when the line was taken, and nothing writes it while the
+    // request runs; emptying it again would only keep the user-interface thread from the echo.
     send_or_report(text, n);
-    SetWindowText(g_app.entry, "");
     return AnswerNow(1);
 }
 

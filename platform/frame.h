@@ -27,6 +27,9 @@ void CheckMenuItem(Window frame, uint32_t id, bool check);
 bool IsMenuItemEnabled(Window frame, uint32_t id);
 bool IsMenuItemChecked(Window frame, uint32_t id);
 void EnableMenuBar(Window frame, bool enable);
+// The menu bar refuses the pointer and the keyboard and the accelerators act on nothing, as
+// when it is disabled, but it keeps its look.
+void HoldMenuBar(Window frame, bool hold);
 // Opens the menu bar's first menu for the keyboard, as F10 does (not while the bar is
 // disabled); false closes whatever menu of the bar is open.
 void ActivateMenuBar(Window frame, bool active);

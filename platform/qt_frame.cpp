@@ -133,7 +133,7 @@ void BuildMenu(FrameWindow *f, const MenuTemplate &t) {
         QObject::connect(sc, &QShortcut::activated, f, [f, id] {
             // Accelerators act like their menu items: not while the menu bar or the item
             // is disabled (the client is busy).
-            if (!f->client || !f->menuBar()->isEnabled())
+            if (!f->client || !f->menuBar()->isEnabled() || WidgetHeld(f->menuBar()))
                 return;
             auto it = f->items.find(id);
             if (it != f->items.end() && !it->second->isEnabled())
@@ -235,6 +235,13 @@ void EnableMenuBar(Window frame, bool enable) {
     });
 }
 
+void HoldMenuBar(Window frame, bool hold) {
+    RunOnUi([&] {
+        if (FrameWindow *f = FrameWidget(frame))
+            HoldWidget(f->menuBar(), 0, hold);
+    });
+}
+
 void ActivateMenuBar(Window frame, bool active) {
     RunOnUi([&] {
         FrameWindow *f = FrameWidget(frame);
@@ -245,7 +252,7 @@ void ActivateMenuBar(Window frame, bool active) {
             bar->setActiveAction(nullptr);
             return;
         }
-        if (!bar->isEnabled())
+        if (!bar->isEnabled() || WidgetHeld(bar))
             return;
         for (QAction *a : bar->actions())
             if (a->isEnabled() && a->isVisible() && !a->isSeparator()) {

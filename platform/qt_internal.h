@@ -47,6 +47,10 @@ void RunOnUi(const std::function<void()> &fn);
 bool TranslateKey(const class QKeyEvent *e, MsgParam *mp1, MsgParam *mp2);
 // Copies Latin-1 text and a terminating zero into buf of `size` bytes; returns the bytes copied.
 size_t CopyOut(const class QString &text, char *buf, size_t size);
+// Input holds (HoldInput, HoldMenuBar): the widget and its children refuse input; their key
+// events go to `keysTo`'s procedure when it is not 0.
+void HoldWidget(QWidget *wgt, Window keysTo, bool hold);
+bool WidgetHeld(const QWidget *wgt);
 // Widget height, for flipping between Qt's top-left and our lower-left coordinates.
 inline int FlipY(const QWidget *wgt, int y) {
     return wgt->height() - y;

@@ -119,6 +119,12 @@ void ActivateWindow(Window w);
 bool IsWindowVisible(Window w);
 void EnableWindow(Window w, bool enable);
 bool IsWindowEnabled(Window w);
+// Makes the window and its children refuse input as a disabled window does, without changing
+// how they look: key presses and releases go to the window's own procedure (as a disabled
+// window's keys reach it through its frame), pointer, wheel and text input are dropped. The
+// keyboard focus stays where it is. Holds do not count: one release ends it.
+void HoldInput(Window w, bool hold);
+bool InputHeld(Window w);
 void SetFocus(Window w);
 Window FocusWindow();
 // The window within w's top-level window that has the focus, or gets it when that window is
@@ -142,6 +148,10 @@ bool CapturePointer(Window w, bool capture);
 
 // Text of a frame (its title), an entry field or a control.
 void SetWindowText(Window w, std::string_view text);
+// As SetWindowText, but the new text is painted with the next UpdateWindow of a window in the
+// same top-level window, or after `limitMs` when none comes first, instead of in a paint of
+// its own. What the text is changes at once.
+void SetWindowTextWithNextPaint(Window w, std::string_view text, uint32_t limitMs);
 // Copies at most size - 1 bytes and a terminating zero; returns the bytes copied.
 size_t GetWindowText(Window w, char *buf, size_t size);
 // As GetWindowText, and empties the text in the same step: from another thread one wait for

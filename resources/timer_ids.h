@@ -26,6 +26,11 @@ constexpr uint32_t STATUS_NOTE_MS = 3000;
 // Engine object window: the next try to open a link that dropped; the pause grows with each
 // failed try (link/link_reopen.h).
 constexpr uint32_t TID_LINK_REOPEN = 388;
+// Client window: a request refuses input at once, but the disabled look is shown only when it
+// is still running after this long; most end within a few milliseconds, and greying the
+// window and the menu bar for them would only flicker and hold up the echo of the line.
+constexpr uint32_t TID_BUSY_LOOK = 384;
+constexpr uint32_t BUSY_LOOK_DELAY_MS = 120;
 // Client window: the shutdown watchdog.
 constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
 constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;

@@ -3,6 +3,7 @@
 // the display window and the engine's object window.
 #include "app/client_keys.h"
 #include "app/entry_field.h"
+#include "app/entry_line.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -438,7 +439,11 @@ TEST_F(ClientKeys, AFunctionKeyWithEnterSubmitsThroughTheEnterKey) {
     g_profile.functionKeys[29].submitWithEnter = 1;
     EXPECT_EQ(press(VK | CTRL, VK_F6, 0),
               (Events{"client KEY ENTER", "client DISABLE", "engine SENDLINE line"}));
-    EXPECT_EQ(entry_text(), "db 0:0");
+    // The line goes with the request; the command line is emptied once it is posted.
+    char line[400] = {};
+    TakeEntryLine(line, sizeof line);
+    EXPECT_STREQ(line, "db 0:0");
+    EXPECT_EQ(entry_text(), "");
 }
 
 TEST_F(ClientKeys, AFunctionKeyTextFillingItsWholeFieldIsTakenWithoutOverrun) {
