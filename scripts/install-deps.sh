@@ -10,6 +10,8 @@ packages=(
     # a real shell on a serial console for the macro tests: Debian's kernel under QEMU with a
     # busybox initramfs built at test time
     qemu-system-x86 busybox-static linux-image-cloud-amd64
+    # the initramfs-prompt test boots that kernel with Debian's own initramfs
+    initramfs-tools
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
     # the dialog text tests also try a condensed face, whose texts are wide for their size

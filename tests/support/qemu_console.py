@@ -71,8 +71,9 @@ def find_kernel():
     return kernels[-1]
 
 
-def find_initrd(kernel):
-    """ZELVON_TEST_INITRD, or the initramfs that Debian built for `kernel`."""
+def find_initrd(kernel, scratch=None):
+    """ZELVON_TEST_INITRD, or the initramfs that Debian built for `kernel`; where the kernel
+    came without one (its image installed before initramfs-tools), one is made in `scratch`."""
     chosen = os.environ.get("ZELVON_TEST_INITRD")
     if chosen:
         if not os.access(chosen, os.R_OK):
@@ -80,6 +81,11 @@ def find_initrd(kernel):
         return chosen
     version = os.path.basename(kernel)[len("vmlinuz-"):]
     path = os.path.join(os.path.dirname(kernel), f"initrd.img-{version}")
+    if not os.access(path, os.R_OK) and scratch and shutil.which("mkinitramfs"):
+        made = os.path.join(scratch, f"initrd.img-{version}")
+        if subprocess.run(["mkinitramfs", "-o", made, version], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            return made
     if not os.access(path, os.R_OK):
         raise QemuConsoleError(f"no readable {path}: install the Debian package "
                                "initramfs-tools and reinstall the kernel package, or set "
@@ -163,7 +169,7 @@ class QemuConsole:
     def start(self, timeout=120):
         qemu, kernel = find_qemu(), find_kernel()
         if self.debian_initramfs:
-            initrd = find_initrd(kernel)
+            initrd = find_initrd(kernel, self.scratch)
             # A panic= argument would make the break point's shell a reboot.
             append = "console=ttyS0 quiet loglevel=1 break=top"
             memory = max(self.memory_mb, 512)
