@@ -1,6 +1,8 @@
 // Fonts of the public font list and the paint context over QPainter.
 #include "platform/qt_paint_context.h"
 
+#include "platform/qt_latin1_glyphs.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -108,6 +110,7 @@ void QtPaintContext::selectFont(uint32_t match) {
         QFontMetrics fm(*f);
         ascent_ = fm.ascent();
         descent_ = fm.descent();
+        glyphs_ = Latin1GlyphsFor(match);
     }
 }
 
@@ -124,6 +127,10 @@ void QtPaintContext::drawText(int32_t x, int32_t y, std::string_view text, Color
     if (!region_.intersects(cells))
         return;
     p_->setPen(ToQColor(c));
-    p_->drawText(QPoint(x, baseline), QString::fromLatin1(text.data(), qsizetype(text.size())));
+    QGlyphRun run;
+    if (glyphs_ && glyphs_->run(text, &run))
+        p_->drawGlyphRun(QPointF(x, baseline), run);
+    else
+        p_->drawText(QPoint(x, baseline), QString::fromLatin1(text.data(), qsizetype(text.size())));
     painted_ = true;
 }

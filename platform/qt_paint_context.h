@@ -28,6 +28,8 @@ class QtPaintContext : public PaintContext {
     // Of the selected font; taken from the painter's own font only when text is drawn before
     // any font is selected, as laying out that font's metrics costs more than a row's text.
     int ascent_ = -1, descent_ = -1;
+    // Of the selected font, when it is a fixed-pitch one.
+    const class Latin1Glyphs *glyphs_ = nullptr;
     bool painted_ = false;
 };
 

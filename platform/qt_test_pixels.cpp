@@ -3,9 +3,13 @@
 #include "platform/test_pixels.h"
 
 #include "platform/qt_internal.h"
+#include "platform/qt_paint_context.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -54,6 +58,44 @@ bool RepaintedPixels(Window w, WindowPixels *out) {
         if (!wgt)
             return;
         ok = to_pixels(wgt->grab().toImage(), out);
+    });
+    return ok;
+}
+
+bool DrawnTextPixels(uint32_t match, std::string_view text, TextDrawing how, WindowPixels *out) {
+    bool ok = false;
+    RunOnUi([&] {
+        const QFont *font = FontForMatch(match);
+        if (!font)
+            return;
+        const QString s = QString::fromLatin1(text.data(), qsizetype(text.size()));
+        const QFontMetrics fm(*font);
+        // Room for glyphs that overhang their cells on either side.
+        const int margin = 2 + fm.height();
+        QWidget sized; // gives the context the size it flips its coordinates by
+        sized.resize(fm.horizontalAdvance(s) + 2 * margin, fm.height() + 2 * margin);
+        QImage img(sized.size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            const int baseline = margin + fm.ascent();
+            if (how == TextDrawing::Layout) {
+                p.setFont(*font);
+                p.setPen(Qt::black);
+                p.drawText(QPoint(margin, baseline), s);
+            } else if (how == TextDrawing::LayoutPerCell) {
+                p.setFont(*font);
+                p.setPen(Qt::black);
+                const qreal cell = QFontMetricsF(*font).horizontalAdvance(QString(64, 'x')) / 64;
+                for (qsizetype i = 0; i < s.size(); ++i)
+                    p.drawText(QPointF(margin + qreal(i) * cell, baseline), QString(s[i]));
+            } else {
+                QtPaintContext ctx(&p, &sized, QRegion(img.rect()));
+                ctx.selectFont(match);
+                ctx.drawText(margin, sized.height() - baseline, text, 0x000000);
+            }
+        }
+        ok = to_pixels(img, out);
     });
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 struct WindowPixels {
@@ -19,3 +20,9 @@ bool ShownPixels(Window w, WindowPixels *out);
 // The window drawn afresh into an image by one paint of its whole area, as it stands now;
 // the screen is left as it is.
 bool RepaintedPixels(Window w, WindowPixels *out);
+// How DrawnTextPixels draws: as a paint context draws a row, by the toolkit's general text
+// layout of the whole text, or by that layout one character at a time, each at its cell.
+enum class TextDrawing { Context, Layout, LayoutPerCell };
+// `text` in font `match` of the public font list, drawn in black on white on an image of
+// its own.
+bool DrawnTextPixels(uint32_t match, std::string_view text, TextDrawing how, WindowPixels *out);
