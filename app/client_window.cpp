@@ -48,8 +48,6 @@ static const char kModemEscape[] = "+++";
 static Thread g_engineThread;
 static const char kSaveFailedText[] =
     "The settings were not saved: ZELVON.INI is locked by another program.";
-static const char kLinkDroppedReason[] =
-    "The link dropped: the other end hung up, or the device was removed";
 static const char kLogWriteFailedText[] = "Log file write error.";
 static const char kLogGoesOnText[] = "Logging goes on; what could not be written is missing "
                                      "from the file.";
@@ -171,7 +169,7 @@ static MsgResult on_open_failed(Window w) {
 static MsgResult on_link_broken(Window w) {
     // A link that dropped is closed already, so its handle no longer tells why.
     const std::string why = g_link.linkDown.load() != LINK_UP
-                                ? std::string(kLinkDroppedReason)
+                                ? DroppedLinkReason()
                                 : LinkWriteFailure(g_link.handle.load());
     return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
 }

@@ -9,6 +9,7 @@
 #include "core/log_file.h"
 #include "link/link_control.h"
 #include "link/shown_text.h"
+#include "platform/link_device.h"
 #include "resources/timer_ids.h"
 #include "settings/preferences.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 // The engine thread's alone.
@@ -37,6 +39,21 @@ static void show_notice(const std::string &text) {
         std::free(copy);
     if (LogIsOpen())
         LogWriteText(text.c_str());
+}
+
+// Why the link dropped, kept from the engine's handling of the drop for the alert that a
+// line sent while it is down raises on the user-interface thread.
+static std::mutex g_dropReasonLock;
+static std::string g_dropReason;
+
+static void note_drop_reason(std::string why) {
+    std::lock_guard lock(g_dropReasonLock);
+    g_dropReason = std::move(why);
+}
+
+std::string DroppedLinkReason() {
+    std::lock_guard lock(g_dropReasonLock);
+    return g_dropReason;
 }
 
 static void set_condition(uint32_t condition) {
@@ -61,6 +78,8 @@ RequestAnswer HandleLinkDropped(Window, MsgParam openCount) {
     // A link opened since has its own receive thread; this drop is not its business.
     if (uint32_t(openCount) != g_link.openCount)
         return AnswerNow(0);
+    // Once closed, the handle no longer tells why its stream ended.
+    note_drop_reason(LinkReadFailure(g_link.handle.load()));
     CloseDroppedLink();
     if (g_preferences.reopenLink != REOPEN_ON || g_app.closing)
         return AnswerNow(0);

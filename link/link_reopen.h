@@ -5,6 +5,7 @@
 #include "core/engine_request.h"
 
 #include <cstdint>
+#include <string>
 
 // The pauses between two tries: doubled after each failed one, up to the longest, so a name
 // that stays away costs a failed open every few seconds and nothing more. A link that drops
@@ -19,6 +20,8 @@ void NoteLinkDropped(uint32_t openCount);
 // of an older link is ignored; otherwise the dropped link is closed and, unless the preference
 // says no, the display is told and the first try is timed. Answers 0.
 RequestAnswer HandleLinkDropped(Window requester, MsgParam openCount);
+// Why the latest dropped link dropped (the read that ended its stream), in the user's terms.
+std::string DroppedLinkReason();
 // TID_LINK_REOPEN on the engine's window: one try, and the next one timed when it fails.
 void OnLinkReopenTimer(Window engine);
 // No more tries (a new UM_OPENLINK, shutdown); the next drop starts with the first pause.

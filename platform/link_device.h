@@ -35,6 +35,9 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n);
 // Why the latest failed write on h failed, in the user's terms; empty when none failed, and
 // "No port or pipe is open" for a handle that is not (or no longer) open.
 std::string LinkWriteFailure(LinkHandle h);
+// The same for the read that ended the stream (LinkRead returned -1 for it): empty when no
+// read failed.
+std::string LinkReadFailure(LinkHandle h);
 
 // The serial driver's device control block, in the driver's order.
 struct DeviceControlBlock {

@@ -37,6 +37,10 @@ constexpr int kIdleReadMs = 100;
 // else waits in poll() together with a wake-up pipe that LinkClose writes.
 enum class Access { Socket, Polled };
 
+// Why a read or write failed, beside the errno values: the peer went away, a write was not
+// taken within its time-out, or the handle was closed here.
+enum LinkFailure : int { kPeerGone = -1, kTimedOut = -2, kClosedHere = -3 };
+
 struct LinkEntry {
     int fd = -1;
     int wake[2] = {-1, -1};
@@ -55,6 +59,7 @@ struct LinkEntry {
     std::atomic<bool> lastFilled{false};
     // Why the latest write failed: an errno value or one of the WriteFailure codes below.
     std::atomic<int> writeFailure{0};
+    std::atomic<int> readFailure{0}; // why the read that ended the stream failed
 
     ~LinkEntry() {
         // Exclusive mode belongs to the terminal, not to this descriptor: on a line whose
@@ -354,6 +359,7 @@ long readSerial(LinkEntry &e, char *buf, size_t n, int quietMs, LinkReadProgress
             return long(got);
         if (r == 0 && !hangup)
             return idleWait(e) ? 0 : -1;
+        e.readFailure = r < 0 ? errno : kPeerGone;
         e.broken = true;
         return -1;
     }
@@ -465,6 +471,7 @@ long LinkRead(LinkHandle h, void *buf, size_t n, LinkReadProgress progress, void
             got = ::read(e->fd, buf, n);
         while (got < 0 && errno == EINTR);
         if (got <= 0 || e->closed) {
+            e->readFailure = e->closed ? kClosedHere : got < 0 ? errno : kPeerGone;
             e->broken = true;
             return -1;
         }
@@ -506,15 +513,13 @@ long LinkRead(LinkHandle h, void *buf, size_t n, LinkReadProgress progress, void
         if (got == 0 && !hangup)
             return idleWait(*e) ? 0 : -1;
         // A hung-up pseudo-terminal reports EIO or end of stream; a device error ends it too.
+        e->readFailure = got < 0 ? errno : kPeerGone;
         e->broken = true;
         return -1;
     }
 }
 
 namespace {
-
-// Write failures that are no system error, kept beside errno values (which are positive).
-enum WriteFailure : int { kPeerGone = -1, kTimedOut = -2, kClosedHere = -3 };
 
 // Records why a write failed, for LinkWriteFailure; returns false for the caller to return.
 bool writeFailed(LinkEntry &e, int failure) {
@@ -588,11 +593,9 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
     return true;
 }
 
-std::string LinkWriteFailure(LinkHandle h) {
-    auto e = h ? find(h) : nullptr;
-    if (!e)
-        return "No port or pipe is open";
-    switch (const int failure = e->writeFailure) {
+// A failed read or write in the user's terms.
+static std::string failure_text(const LinkEntry &e, int failure) {
+    switch (failure) {
     case 0: return "";
     case kPeerGone: return "The other end hung up, or the device was removed";
     case kTimedOut:
@@ -604,9 +607,19 @@ std::string LinkWriteFailure(LinkHandle h) {
     case ENODEV:
         return FailureReason(failure) + " (the other end hung up, or the device was removed)";
     default:
-        return FailureReason(failure, e->access == Access::Socket ? FailedObject::Socket
-                                                                  : FailedObject::File);
+        return FailureReason(failure, e.access == Access::Socket ? FailedObject::Socket
+                                                                 : FailedObject::File);
     }
+}
+
+std::string LinkWriteFailure(LinkHandle h) {
+    auto e = h ? find(h) : nullptr;
+    return e ? failure_text(*e, e->writeFailure) : "No port or pipe is open";
+}
+
+std::string LinkReadFailure(LinkHandle h) {
+    auto e = h ? find(h) : nullptr;
+    return e ? failure_text(*e, e->readFailure) : "No port or pipe is open";
 }
 
 bool SerialGetControlBlock(LinkHandle h, DeviceControlBlock *dcb) {

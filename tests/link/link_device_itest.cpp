@@ -350,6 +350,45 @@ TEST(LinkWrite, AFailedWriteSaysWhy) {
     EXPECT_EQ(LinkWriteFailure(0), "No port or pipe is open");
 }
 
+// Why the read that ended a stream failed, for the alert of a link that dropped.
+TEST(LinkRead, TheReadThatEndsTheStreamSaysWhy) {
+    Dir d;
+    TestServer server;
+    ASSERT_TRUE(server.listenUnix(d.path + "/s"));
+    LinkKind kind;
+    char buf[64];
+    {
+        SCOPED_TRACE("a pty that hangs up");
+        TestPty pty;
+        ASSERT_TRUE(pty.open());
+        LinkHandle h = LinkOpen(pty.slavePath().c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        EXPECT_EQ(LinkReadFailure(h), "") << "nothing failed yet";
+        pty.hangUp();
+        long n;
+        while ((n = LinkRead(h, buf, sizeof buf)) >= 0) {
+        }
+        // End of stream, or EIO with the cause in brackets.
+        EXPECT_NE(LinkReadFailure(h).find("hung up, or the device was removed"), std::string::npos)
+            << LinkReadFailure(h);
+        LinkClose(h);
+        EXPECT_EQ(LinkReadFailure(h), "No port or pipe is open") << "a closed handle";
+    }
+    {
+        SCOPED_TRACE("a socket whose server closed it");
+        LinkHandle h = LinkOpen((d.path + "/s").c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        TestStream peer = server.accept(10000);
+        peer.close();
+        long n;
+        while ((n = LinkRead(h, buf, sizeof buf)) >= 0) {
+        }
+        EXPECT_EQ(LinkReadFailure(h), "The other end hung up, or the device was removed");
+        EXPECT_EQ(LinkWriteFailure(h), "") << "a failed read is no failed write";
+        LinkClose(h);
+    }
+}
+
 TEST(LinkWrite, BytesArriveUnchangedOnEveryStreamKind) {
     Dir d;
     TestPty pty;
