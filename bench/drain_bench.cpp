@@ -8,6 +8,8 @@
 //
 // Figures are ratios and distributions to compare runs with, never a pass or a fail.
 #include "app/engine_requests.h"
+#include "bench/bench_options.h"
+#include "bench/stats.h"
 #include "core/app_state.h"
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,13 +171,6 @@ MsgResult PROBEPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
 
 MsgResult BENCHCLIENTPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     return DefaultProc(w, msg, mp1, mp2);
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 // Seconds for a plain LinkRead loop to take the whole stream off the link.
@@ -416,15 +412,8 @@ const char kUsage[] =
 
 int main(int argc, char **argv) {
     Options opt;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-    if (!ParseArgs(argc, argv, &opt)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (const std::optional<int> status = ReadOptions(argc, argv, kUsage, ParseArgs, &opt))
+        return *status;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     PlatformInitialize(argc, argv);
     std::strcpy(g_profile.delimiters, "()=[]{}:.,'\"+-*# ");

@@ -5,11 +5,12 @@
 #include "core/dialog_text.h"
 #include "platform/dialog.h"
 #include "settings/list_choice.h"
+#include "settings/ok_cancel_dialog.h"
 #include "settings/user_profile.h"
 
 #include <string>
 
-static MsgResult on_init(Window dlg) {
+static void fill(Window dlg) {
     FillNumberRange(dlg, IDC_HEUR_COM_TIMEOUT, 2, 18, 2, g_profile.comTimeout);
     FillNumberRange(dlg, IDC_HEUR_COM_SPECIAL_TIMEOUT, 10, 450, 5, g_profile.comSpecialTimeout);
     FillNumberDoubling(dlg, IDC_HEUR_BUFFER_LENGTH, 32, 16384, g_profile.bufferLength);
@@ -17,10 +18,9 @@ static MsgResult on_init(Window dlg) {
     SetItemText(dlg, IDC_HEUR_DELIMITERS, FixedText(g_profile.delimiters));
     SetItemTextLimit(dlg, IDC_HEUR_MIN_COMMAND, MIN_COMMAND_TEXT_LIMIT);
     SetItemText(dlg, IDC_HEUR_MIN_COMMAND, std::to_string(g_profile.minSavedCommandLength));
-    return 0;
 }
 
-static MsgResult on_ok(Window dlg) {
+static bool store(Window dlg) {
     g_profile.bufferLength = SelectedNumber(dlg, IDC_HEUR_BUFFER_LENGTH, g_profile.bufferLength);
     g_profile.comSpecialTimeout =
         SelectedNumber(dlg, IDC_HEUR_COM_SPECIAL_TIMEOUT, g_profile.comSpecialTimeout);
@@ -41,23 +41,12 @@ static MsgResult on_ok(Window dlg) {
         g_profile.minSavedCommandLength = uint32_t(length);
     }
     PublishLineSettings();
-    DismissDialog(dlg, 1);
-    return 0;
-}
-
-static MsgResult on_command(Window dlg, MsgParam id) {
-    switch (id) {
-    case DID_OK: return on_ok(dlg);
-    default: return DefaultDialogProc(dlg, MSG_COMMAND, id, 0); // Cancel ends with 2
-    }
+    return true;
 }
 
 MsgResult HEURISTICSDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
-    switch (msg) {
-    case MSG_INITDIALOG: return on_init(dlg);
-    case MSG_COMMAND: return on_command(dlg, mp1);
-    default: return DefaultDialogProc(dlg, msg, mp1, mp2);
-    }
+    static constexpr OkCancelDialog dialog = {fill, store};
+    return OkCancelDialogProc(dialog, dlg, msg, mp1, mp2);
 }
 
 uint32_t RunHeuristicsDialog(Window owner) {

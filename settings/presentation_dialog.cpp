@@ -5,38 +5,27 @@
 #include "core/display_messages.h"
 #include "platform/dialog.h"
 #include "settings/list_choice.h"
+#include "settings/ok_cancel_dialog.h"
 #include "settings/user_profile.h"
 
-static MsgResult on_init(Window dlg) {
+static void fill(Window dlg) {
     FillNumberList(dlg, IDC_PRES_DISPLAY_SIZE, FONT_SIZE_LIST, g_profile.displayFontSize);
     FillNumberList(dlg, IDC_PRES_PRINT_SIZE, FONT_SIZE_LIST, g_profile.printFontSize);
-    return 0;
 }
 
-static MsgResult on_ok(Window dlg) {
+static bool store(Window dlg) {
     g_profile.displayFontSize =
         SelectedNumber(dlg, IDC_PRES_DISPLAY_SIZE, g_profile.displayFontSize);
     // The display changes its font now, while the dialog is still open.
     if (g_app.display)
         SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize), 0);
     g_profile.printFontSize = SelectedNumber(dlg, IDC_PRES_PRINT_SIZE, g_profile.printFontSize);
-    DismissDialog(dlg, 1);
-    return 0;
-}
-
-static MsgResult on_command(Window dlg, MsgParam id) {
-    switch (id) {
-    case DID_OK: return on_ok(dlg);
-    default: return DefaultDialogProc(dlg, MSG_COMMAND, id, 0); // Cancel ends with 2
-    }
+    return true;
 }
 
 MsgResult PRESENTATIONDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
-    switch (msg) {
-    case MSG_INITDIALOG: return on_init(dlg);
-    case MSG_COMMAND: return on_command(dlg, mp1);
-    default: return DefaultDialogProc(dlg, msg, mp1, mp2);
-    }
+    static constexpr OkCancelDialog dialog = {fill, store};
+    return OkCancelDialogProc(dialog, dlg, msg, mp1, mp2);
 }
 
 uint32_t RunPresentationDialog(Window owner) {

@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/link_device.h"
+#include "settings/ok_cancel_dialog.h"
 #include "settings/user_profile.h"
 
 #include <cstring>
@@ -77,29 +78,28 @@ static void fill_bit_rate_list(Window dlg) {
     ListSelect(dlg, IDC_TERM_BITRATE, selected);
 }
 
-static MsgResult on_init(Window dlg) {
+static void fill(Window dlg) {
     fill_port_list(dlg);
     fill_bit_rate_list(dlg);
     SetItemCheck(dlg, IDC_TERM_DATABITS_7, g_profile.dataBits == 7);
     SetItemCheck(dlg, IDC_TERM_DATABITS_8, g_profile.dataBits == 8);
     SetItemCheck(dlg, IDC_TERM_PARITY_EVEN, g_profile.parity == 2);
     SetItemCheck(dlg, IDC_TERM_PARITY_NONE, g_profile.parity == 0);
-    return 0;
 }
 
-static MsgResult on_ok(Window dlg) {
+static bool store(Window dlg) {
     char rate[WORK_TEXT_SIZE];
     GetItemText(dlg, IDC_TERM_BITRATE, rate, sizeof rate);
     int32_t bitRate = 0;
     if (!AcceptBitRate(rate, g_profile.baudRate, &bitRate)) {
         alert(dlg, "Baud rate is invalid.");
-        return 0;
+        return false;
     }
     char port[WORK_TEXT_SIZE];
     GetItemText(dlg, IDC_TERM_PORT, port, sizeof port);
     if (!*port) {
         alert(dlg, "Filename is invalid.");
-        return 0;
+        return false;
     }
     StoreText(g_profile.portName, port);
     if (ItemChecked(dlg, IDC_TERM_DATABITS_7))
@@ -112,23 +112,12 @@ static MsgResult on_ok(Window dlg) {
         g_profile.parity = 0;
     // The whole number as typed, not cut to 16 bits, so 38400 and 115200 survive.
     g_profile.baudRate = bitRate;
-    DismissDialog(dlg, 1);
-    return 0;
-}
-
-static MsgResult on_command(Window dlg, MsgParam id) {
-    switch (id) {
-    case DID_OK: return on_ok(dlg);
-    default: return DefaultDialogProc(dlg, MSG_COMMAND, id, 0); // Cancel ends with 2
-    }
+    return true;
 }
 
 MsgResult TERMINALDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
-    switch (msg) {
-    case MSG_INITDIALOG: return on_init(dlg);
-    case MSG_COMMAND: return on_command(dlg, mp1);
-    default: return DefaultDialogProc(dlg, msg, mp1, mp2);
-    }
+    static constexpr OkCancelDialog dialog = {fill, store};
+    return OkCancelDialogProc(dialog, dlg, msg, mp1, mp2);
 }
 
 uint32_t RunTerminalSettingsDialog(Window owner) {

@@ -9,6 +9,9 @@
 // whose line discipline echoes. Without DISPLAY the benchmark starts a private Xvfb.
 //
 // Figures are distributions and ratios against xterm in the same run, never a pass or a fail.
+#include "bench/bench_options.h"
+#include "bench/stats.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,7 +27,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -425,13 +427,6 @@ void Run(X &x, Target &t, int keys, bool enterPath, const EchoPeer *peer) {
     }
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 bool ParseArgs(int argc, char **argv, Options *o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -462,15 +457,8 @@ const char kUsage[] =
 
 int main(int argc, char **argv) {
     Options opt;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-    if (!ParseArgs(argc, argv, &opt)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (const std::optional<int> status = ReadOptions(argc, argv, kUsage, ParseArgs, &opt))
+        return *status;
     std::signal(SIGPIPE, SIG_IGN);
     Child server;
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";

@@ -175,6 +175,23 @@ class Checks:
         return 0 if self.failed == 0 and self.passed > 0 else 1
 
 
+def run_cases(args, prefix, cases, target_error=(), target=""):
+    """Runs each (name, fn) of `cases` as a case, fn(c, s) in a Session of its own named
+    prefix + name; returns the exit status. An exception of the class `target_error` (a
+    target outside the program, such as a QEMU guest, could not be set up) fails the case as
+    "`target`: its message" instead of as a defect in the test."""
+    c = Checks()
+    for name, fn in cases:
+        def run(c, name=name, fn=fn):
+            with Session(args.build, prefix + name, args.keep) as s:
+                try:
+                    fn(c, s)
+                except target_error as e:
+                    raise HarnessError(f"{target}: {e}")
+        c.case(name, run)
+    return c.finish()
+
+
 def _run(args, env=None, timeout=20, check=True):
     try:
         r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -528,3 +545,9 @@ class App:
             self.proc.kill()
             self.proc.wait()
             raise HarnessError(f"zelvon did not exit within {timeout} s")
+
+
+def close_app(c, app):
+    """Closes the program as a user does, through the window manager; it must exit with 0."""
+    app.close_via_wm()
+    c.equal(app.wait_exit(), 0, "close exits with 0")

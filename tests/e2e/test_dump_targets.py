@@ -216,16 +216,8 @@ def case_gdb(c, s):
 
 def main():
     args = harness.parse_args(__doc__)
-    c = harness.Checks()
-    for name, fn in (("qemu", case_qemu), ("gdb", case_gdb)):
-        def run(c, fn=fn, name=name):
-            with harness.Session(args.build, f"dump_targets_{name}", args.keep) as s:
-                try:
-                    fn(c, s)
-                except qemu_console.QemuConsoleError as e:
-                    raise harness.HarnessError(f"the QEMU target: {e}")
-        c.case(name, run)
-    return c.finish()
+    return harness.run_cases(args, "dump_targets_", (("qemu", case_qemu), ("gdb", case_gdb)),
+                             qemu_console.QemuConsoleError, "the QEMU target")
 
 
 if __name__ == "__main__":

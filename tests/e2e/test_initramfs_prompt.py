@@ -74,17 +74,9 @@ def case_raw(c, s):
 
 def main():
     args = harness.parse_args(__doc__)
-    c = harness.Checks()
-    for name, fn in (("prompt", case_prompt), ("raw", case_raw)):
-        def run(c, name=name, fn=fn):
-            with harness.Session(args.build, f"initramfs-{name}", args.keep) as s:
-                try:
-                    fn(c, s)
-                except qemu_console.QemuConsoleError as e:
-                    # A machine without QEMU or a kernel fails here, with what to install.
-                    raise harness.HarnessError(f"the initramfs console target: {e}")
-        c.case(name, run)
-    return c.finish()
+    # A machine without QEMU or a kernel fails here, with what to install.
+    return harness.run_cases(args, "initramfs-", (("prompt", case_prompt), ("raw", case_raw)),
+                             qemu_console.QemuConsoleError, "the initramfs console target")
 
 
 if __name__ == "__main__":

@@ -70,11 +70,6 @@ def blank_cells(pixels, band, dark=110):
     return gaps
 
 
-def close(c, app):
-    app.close_via_wm()
-    c.equal(app.wait_exit(), 0, "close exits with 0")
-
-
 def drag(s, app, geometry, from_y, to_y, x=20):
     more.pointer(s, app, geometry, x, from_y, "mousedown 1")
     more.pointer(s, app, geometry, x + 10, (from_y + to_y) // 2)
@@ -130,7 +125,7 @@ def case_mark_and_copy(c, s):
         got = clipboard_after_copy(s)
         c.equal(got, expected, f"{what}: the clipboard holds the marked lines, CR LF after each")
     s.screenshot("marked")
-    close(c, app)
+    harness.close_app(c, app)
 
 
 def case_point_and_click(c, s):
@@ -158,7 +153,7 @@ def case_point_and_click(c, s):
     app.key("Return")
     got = more.settle_recorded(s, sent + b"\r", "Enter after a right-click on an empty row")
     c.equal(got[len(sent):], b"\r", "a right-click on an empty row types nothing")
-    close(c, app)
+    harness.close_app(c, app)
 
 
 def start_flood(s, app, sent):
@@ -210,20 +205,14 @@ def case_flood(c, s):
     c.equal(more.wait_title(s, app, want, "review mode to end"), want, "Esc leaves review mode")
     c.check(before != more.display_pixels(s, geometry, "review-4"),
             "leaving review mode shows the newest lines")
-    close(c, app)
+    harness.close_app(c, app)
 
 
 def main():
     args = harness.parse_args(__doc__)
-    c = harness.Checks()
-    for name, fn in (("mark_and_copy", case_mark_and_copy),
-                     ("point_and_click", case_point_and_click),
-                     ("flood", case_flood)):
-        def run(c, name=name, fn=fn):
-            with harness.Session(args.build, f"scrollback-{name}", args.keep) as s:
-                fn(c, s)
-        c.case(name, run)
-    return c.finish()
+    return harness.run_cases(args, "scrollback-", (("mark_and_copy", case_mark_and_copy),
+                                                   ("point_and_click", case_point_and_click),
+                                                   ("flood", case_flood)))
 
 
 if __name__ == "__main__":

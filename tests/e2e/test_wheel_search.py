@@ -93,7 +93,7 @@ def case_wheel(c, s):
             "the display shows the newest lines again")
     got = more.send_line(s, app, "r", sent)
     c.equal(got[len(sent):], b"r\r", "the command line still types to the debugger")
-    close(c, app)
+    harness.close_app(c, app)
 
 
 def thumb(rows, x):
@@ -162,7 +162,7 @@ def case_scroll_bar(c, s):
     app.key("Escape")
     c.equal(more.wait_title(s, app, more.title_status(), "review mode to end"),
             more.title_status(), "Esc leaves review mode")
-    close(c, app)
+    harness.close_app(c, app)
 
 
 def background_right(rows, row_from_bottom, pitch):
@@ -208,24 +208,14 @@ def case_search(c, s):
     more.wait_title(s, app, more.title_status(), "review mode to end")
     got = more.settle_recorded(s, sent, "nothing sent")
     c.equal(got, sent, "searches send nothing to the debugger")
-    close(c, app)
-
-
-def close(c, app):
-    app.close_via_wm()
-    c.equal(app.wait_exit(), 0, "close exits with 0")
+    harness.close_app(c, app)
 
 
 def main():
     args = harness.parse_args(__doc__)
-    c = harness.Checks()
-    for name, fn in (("wheel", case_wheel), ("scroll_bar", case_scroll_bar),
-                     ("search", case_search)):
-        def run(c, name=name, fn=fn):
-            with harness.Session(args.build, f"wheel-{name}", args.keep) as s:
-                fn(c, s)
-        c.case(name, run)
-    return c.finish()
+    return harness.run_cases(args, "wheel-", (("wheel", case_wheel),
+                                              ("scroll_bar", case_scroll_bar),
+                                              ("search", case_search)))
 
 
 if __name__ == "__main__":
