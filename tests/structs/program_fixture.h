@@ -26,6 +26,7 @@
 #include "structs/header_files_dialog.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/display_lines.h"
+#include "tests/support/program_run.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -39,22 +40,6 @@ using namespace settingstest;
 using Strings = std::vector<std::string>;
 
 const std::string kSimulator = ZELVON_BINARY_DIR "/tools/zelvon-sim/zelvon-sim";
-
-inline MsgResult QUITSINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    return DefaultProc(w, msg, mp1, mp2);
-}
-
-// The engine's last act ends the user-interface loop with the quit message; outside a running
-// loop that leaves every later modal loop of this thread ending at once. One loop that starts
-// and quits puts the thread back as a fresh process has it.
-inline void EndQuitState() {
-    static bool registered = RegisterWindowClass("ZelvonTestQuitSink", QUITSINKPROC);
-    (void)registered;
-    const Window sink = CreateWindow("ZelvonTestQuitSink", 0, 0, 0, 0);
-    PostMsg(sink, MSG_QUIT);
-    RunMessageLoop();
-    DestroyWindow(sink);
-}
 
 class ProgramTest : public ::testing::Test {
   protected:
@@ -82,7 +67,7 @@ class ProgramTest : public ::testing::Test {
             DestroyWindow(g_app.client);
             DestroyWindow(frame_);
             ProcessEvents(50);
-            EndQuitState();
+            testkit::ForgetEarlierQuits();
         }
         LogClose();
         ResetPreferences(); // a later test in this process starts with the classic dialect
