@@ -18,14 +18,6 @@ namespace {
 using namespace structstest;
 using Strings = std::vector<std::string>;
 
-const char kTcbReply[] =
-    "db 30:2000 l03c\n"
-    "0030:00002000 40 20 00 00 00 21 00 00-00 f0 03 00 80 fe 03 00  @ ...!..........\n"
-    "0030:00002010 11 00 00 00 01 00 03 00-1f 02 2b 0a 69 64 6c 65  ..........+.idle\n"
-    "0030:00002020 00 00 00 00 00 00 00 00-00 00 00 00 00 10 00 00  ................\n"
-    "0030:00002030 2e fd 00 00 10 00 00 00-34 12 f0 ff              ........4...\n"
-    "##";
-
 // The last TCB of mapped memory: one row arrives, then the debugger reports the page.
 const char kCutReply[] = "db %40ff0 l03c\n"
                          "%00040ff0 ff fe fd fc fb fa f9 f8-f7 f6 f5 f4 f3 f2 f1 f0  ...\n"

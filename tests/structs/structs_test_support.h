@@ -1,6 +1,6 @@
-// Shared pieces of the structure-formatting tests: their fixture files, the simulator's TCB as
-// the parsed layout prints it, compact descriptions of what the layout tables hold, and a line
-// sink that records.
+// Shared pieces of the structure-formatting tests: their fixture files, the simulator's reply
+// for the idle thread's TCB and what the parsed layout prints of it, compact descriptions of
+// what the layout tables hold, and a line sink that records.
 #pragma once
 
 #include "core/app_state.h"
@@ -25,8 +25,17 @@ inline std::string ReadFixture(const std::string &name) {
     return s.str();
 }
 
-// The idle thread's TCB at 30:2000 as the simulator holds it, printed in the parsed layout of
-// kernel.i.
+// The simulator's reply to "db 30:2000 l03c" (the idle thread's TCB), as the receive thread
+// stores it: carriage returns gone, the echo first and the prompt last.
+inline constexpr char kTcbReply[] =
+    "db 30:2000 l03c\n"
+    "0030:00002000 40 20 00 00 00 21 00 00-00 f0 03 00 80 fe 03 00  @ ...!..........\n"
+    "0030:00002010 11 00 00 00 01 00 03 00-1f 02 2b 0a 69 64 6c 65  ..........+.idle\n"
+    "0030:00002020 00 00 00 00 00 00 00 00-00 00 00 00 00 10 00 00  ................\n"
+    "0030:00002030 2e fd 00 00 10 00 00 00-34 12 f0 ff              ........4...\n"
+    "##";
+
+// The idle thread's TCB printed from these bytes in the parsed layout of kernel.i.
 inline const std::vector<std::string> kParsedTcb = {
     "Structure TCB:\n",
     "0030:00002000 tcb_next                     00002040 \n",
