@@ -15,7 +15,6 @@
 #include "platform/frame.h"
 #include "platform/keys.h"
 #include "platform/link_device.h"
-#include "platform/profile_store.h"
 #include "platform/scroll_bar.h"
 #include "platform/test_devices.h"
 #include "resources/dialog_ids.h"
@@ -23,16 +22,13 @@
 #include "settings/terminal_dialog.h"
 #include "settings/user_profile.h"
 #include "structs/layout_loading.h"
+#include "tests/support/program_run.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -77,70 +73,27 @@ bool IsTerminalSettings(Window dlg) {
 }
 
 // Runs the program's frame, client and engine in a scratch directory whose profile names
-// `port`; closes it again at the end as the user would.
-class ClientWindow : public ::testing::Test {
+// `port`, with the modal loops watched; closes it again at the end as the user would.
+class ClientWindow : public testkit::ProgramRun {
   protected:
     void SetUp() override {
-        static bool registered = [] {
-            RegisterZelvonClasses();
-            return RegisterWindowClass("ZelvonTestModalWatch", WATCHPROC);
-        }();
+        static bool registered = RegisterWindowClass("ZelvonTestModalWatch", WATCHPROC);
         (void)registered;
-        previous_ = fs::current_path();
-        dir_ = MakeTestDir();
-        ASSERT_FALSE(dir_.empty());
-        fs::current_path(dir_);
+        ASSERT_NO_FATAL_FAILURE(ProgramRun::SetUp());
         g_watch = ModalWatch();
-        g_link.stopFlag = 0; // a previous program's shutdown leaves it set
-        g_link.receiveEnded.reset();
         watch_ = CreateWindow("ZelvonTestModalWatch", 0, 0, 0, 0);
         ASSERT_TRUE(StartTimer(watch_, kWatchTimer, 20));
-        ForgetEarlierQuits();
-    }
-
-    // A program that ran before in this process ended with the quit message, which leaves
-    // every later modal loop ending at once until a main loop has run; run one that quits.
-    void ForgetEarlierQuits() {
-        PostMsg(watch_, MSG_QUIT);
-        RunMessageLoop();
     }
 
     // `preferences`: stored lines beside the record, as the Preferences dialog saves them.
     void Start(const std::string &port, const std::string &preferences = "") {
-        UserProfileStruct p{};
-        BuildDefaultProfile(&p, WindowPlacement{});
-        std::snprintf(p.portName, sizeof p.portName, "%s", port.c_str());
-        p.windowPlacement.x = 40;
-        p.windowPlacement.y = 30;
-        p.windowPlacement.width = 600;
-        p.windowPlacement.height = 400;
-        {
-            auto store = ProfileOpen("ZELVON.INI");
-            ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p));
-            if (!preferences.empty())
-                ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "Preferences", preferences.data(),
-                                         uint32_t(preferences.size())));
-        }
-        frame_ = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);
-        ASSERT_NE(frame_, 0u);
-        ASSERT_TRUE(WaitFor([] { return g_app.startupComplete && !g_app.busy; }));
+        StartFrom(testkit::StartProfile(port), preferences);
     }
 
+    // The watch stays until the program is closed: a box that comes up meanwhile is closed.
     void TearDown() override {
-        if (frame_) {
-            PostMsg(g_app.client, MSG_CLOSE);
-            EXPECT_TRUE(WaitFor([] { return !EngineThreadRunning(); }, 20000));
-            // The client first: destroying the frame leaves its children's handles, and
-            // the shutdown watchdog with them, alive.
-            DestroyWindow(g_app.client);
-            DestroyWindow(frame_);
-        }
-        g_link.stopFlag = 0; // as a new process would have it
-        g_link.receiveEnded.reset();
-        ForgetEarlierQuits();
+        ProgramRun::TearDown();
         DestroyWindow(watch_);
-        fs::current_path(previous_);
-        RemoveTestDir(dir_);
     }
 
     // Serves the loop until the client is enabled again after what was just asked of it.
@@ -155,9 +108,7 @@ class ClientWindow : public ::testing::Test {
         return WaitFor([this] { return FocusWindowOf(frame_) == g_app.entry; }, 3000);
     }
 
-    fs::path previous_;
-    std::string dir_;
-    Window frame_ = 0, watch_ = 0;
+    Window watch_ = 0;
 };
 
 } // namespace

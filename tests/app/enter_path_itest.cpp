@@ -9,27 +9,20 @@
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/keys.h"
-#include "platform/profile_store.h"
 #include "platform/test_devices.h"
 #include "platform/test_input.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/user_profile.h"
+#include "tests/support/program_run.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-MsgResult QUITPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    return DefaultProc(w, msg, mp1, mp2);
-}
 
 bool WaitFor(const std::function<bool()> &done, int limitMs = 10000) {
     return ProcessEventsUntil(done, limitMs);
@@ -49,61 +42,15 @@ void Type(const std::string &text) {
 // Runs the program's frame, client and engine in a scratch directory, its link on a
 // pseudo-terminal whose master the test reads; structure formatting is off, so no header
 // parse (and no alert about one) comes in between.
-class EnterPath : public ::testing::Test {
+class EnterPath : public testkit::ProgramRun {
   protected:
     void SetUp() override {
-        static bool registered = [] {
-            RegisterZelvonClasses();
-            return RegisterWindowClass("ZelvonTestEnterPathQuit", QUITPROC);
-        }();
-        (void)registered;
-        previous_ = fs::current_path();
-        dir_ = MakeTestDir();
-        ASSERT_FALSE(dir_.empty());
-        fs::current_path(dir_);
-        g_link.stopFlag = 0;
-        g_link.receiveEnded.reset();
-        ForgetEarlierQuits();
+        ASSERT_NO_FATAL_FAILURE(ProgramRun::SetUp());
         ASSERT_TRUE(pty_.open());
-        UserProfileStruct p{};
-        BuildDefaultProfile(&p, WindowPlacement{});
-        std::snprintf(p.portName, sizeof p.portName, "%s", pty_.slavePath().c_str());
+        UserProfileStruct p = testkit::StartProfile(pty_.slavePath());
         p.structFlags &= ~STRUCT_FORMATTING_ENABLED;
-        p.windowPlacement.x = 40;
-        p.windowPlacement.y = 30;
-        p.windowPlacement.width = 600;
-        p.windowPlacement.height = 400;
-        {
-            auto store = ProfileOpen("ZELVON.INI");
-            ASSERT_TRUE(ProfileWrite(store.get(), "Zelvon", "UserProfileStruct", &p, sizeof p));
-        }
-        frame_ = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);
-        ASSERT_NE(frame_, 0u);
-        ASSERT_TRUE(WaitFor([] { return g_app.startupComplete && !g_app.busy; }));
+        ASSERT_NO_FATAL_FAILURE(StartFrom(p));
         ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; }));
-    }
-
-    void TearDown() override {
-        if (frame_) {
-            PostMsg(g_app.client, MSG_CLOSE);
-            EXPECT_TRUE(WaitFor([] { return !EngineThreadRunning(); }, 20000));
-            DestroyWindow(g_app.client);
-            DestroyWindow(frame_);
-        }
-        g_link.stopFlag = 0;
-        g_link.receiveEnded.reset();
-        ForgetEarlierQuits();
-        fs::current_path(previous_);
-        RemoveTestDir(dir_);
-    }
-
-    // A program that ran before in this process ended with the quit message, which ends
-    // every later loop at once until a main loop has run; run one that quits.
-    void ForgetEarlierQuits() {
-        Window w = CreateWindow("ZelvonTestEnterPathQuit", 0, 0, 0, 0);
-        PostMsg(w, MSG_QUIT);
-        RunMessageLoop();
-        DestroyWindow(w);
     }
 
     // What the debugger has been sent, read while the program's loop is served, until
@@ -135,9 +82,6 @@ class EnterPath : public ::testing::Test {
     }
 
     TestPty pty_;
-    fs::path previous_;
-    std::string dir_;
-    Window frame_ = 0;
 };
 
 } // namespace

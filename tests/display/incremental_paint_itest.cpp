@@ -2,6 +2,7 @@
 // for pixel, on the offscreen platform: whatever arrives and however it falls into frames, and
 // whatever the mark does, the screen shows what the ring holds.
 #include "display_fixture.h"
+#include "display_window_fixture.h"
 
 #include "core/display_messages.h"
 #include "display/display_window.h"
@@ -319,48 +320,30 @@ const Case kCases[] = {
      }},
 };
 
-std::unique_ptr<RecordingFrame> g_host;
-
-class IncrementalPaint : public ::testing::Test {
+class IncrementalPaint : public DisplayWindowTest {
   protected:
-    static void SetUpTestSuite() {
-        RegisterDisplayClass();
-        g_host = std::make_unique<RecordingFrame>(800, 700);
-        g_host->client().answer = [](const Posted &) { return MsgResult(0); };
-    }
-    static void TearDownTestSuite() { g_host.reset(); }
-
     void SetUp() override {
-        std::strcpy(g_profile.delimiters, "()=[]{}:.,'\"+-*# ");
-        w_ = CreateWindow(DISPLAY_CLASS, g_host->client(), g_host->client(), ID_DISPLAY, 0);
-        ASSERT_NE(w_, 0u);
-        d_ = DisplayDataOf(w_);
-        ASSERT_NE(d_->currentFont, nullptr);
-        h_ = d_->currentFont->maxBaselineExt;
+        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         // Twenty rows and a part of one: the strip above the top row takes part too.
         const int32_t height = 20 * h_ + h_ / 2;
         SetWindowRect(w_, 0, 0, 600, height);
         ASSERT_TRUE(ProcessEventsUntil([&] { return d_->clientRect.top == height; }, 30000));
         settle();
     }
-    void TearDown() override {
-        DestroyWindow(w_);
-        ProcessEvents(10);
-    }
 
     // Every message posted so far is served, every frame that is due flushed and everything
     // invalidated painted.
     void settle() {
         bool served = false;
-        const auto kept = g_host->client().hook;
-        g_host->client().hook = [&](const Posted &p) {
+        const auto kept = s_host->client().hook;
+        s_host->client().hook = [&](const Posted &p) {
             served = served || p.msg == kSentinel;
             if (kept)
                 kept(p);
         };
-        PostMsg(g_host->client(), kSentinel);
+        PostMsg(s_host->client(), kSentinel);
         const bool done = ProcessEventsUntil([&] { return served; }, 30000);
-        g_host->client().hook = kept;
+        s_host->client().hook = kept;
         ASSERT_TRUE(done);
         ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
         UpdateWindow(w_);
@@ -429,9 +412,6 @@ class IncrementalPaint : public ::testing::Test {
     // appended since have not moved yet (far fewer of them here than the window has rows).
     uint32_t painted_bottom() const { return SlotMinus(d_->bottom, d_->pendingRows); }
 
-    Window w_ = 0;
-    DisplayData *d_ = nullptr;
-    int32_t h_ = 0;
     int compares_ = 0;
 };
 
@@ -466,7 +446,7 @@ TEST_F(IncrementalPaint, ClicksAndPressesActOnTheViewThatIsPainted) {
                  ControlCode(p.mp1) == DN_WORDCHAR && !words.empty())
             words.back() += char(p.mp2);
     };
-    g_host->client().hook = record_words;
+    s_host->client().hook = record_words;
     for (int i = 0; i < 40; ++i)
         run(text("first" + std::to_string(i) + " tail\n"));
     settle();
@@ -485,7 +465,7 @@ TEST_F(IncrementalPaint, ClicksAndPressesActOnTheViewThatIsPainted) {
     run(press(6));
     EXPECT_EQ(d_->markAnchor, SlotMinus(painted_bottom(), 6));
     run(release(6));
-    g_host->client().hook = nullptr;
+    s_host->client().hook = nullptr;
     settle();
     compare_screen();
 }

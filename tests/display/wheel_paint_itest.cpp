@@ -3,6 +3,7 @@
 // window compared pixel for pixel with a whole repaint as the highlight comes and goes and
 // as the wheel and the bar scroll.
 #include "display_fixture.h"
+#include "display_window_fixture.h"
 
 #include "core/display_messages.h"
 #include "display/display_window.h"
@@ -26,25 +27,11 @@ namespace {
 
 using namespace testkit;
 
-std::unique_ptr<RecordingFrame> g_host;
-
-class WheelPaint : public ::testing::Test {
+class WheelPaint : public DisplayWindowTest {
   protected:
-    static void SetUpTestSuite() {
-        RegisterDisplayClass();
-        g_host = std::make_unique<RecordingFrame>(800, 700);
-        g_host->client().answer = [](const Posted &) { return MsgResult(0); };
-    }
-    static void TearDownTestSuite() { g_host.reset(); }
-
     void SetUp() override {
-        std::strcpy(g_profile.delimiters, "()=[]{}:.,'\"+-*# ");
-        w_ = CreateWindow(DISPLAY_CLASS, g_host->client(), g_host->client(), ID_DISPLAY, 0);
-        ASSERT_NE(w_, 0u);
-        d_ = DisplayDataOf(w_);
-        ASSERT_NE(d_->currentFont, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         ASSERT_NE(d_->scrollBar, 0u) << "the display makes its scroll bar";
-        h_ = d_->currentFont->maxBaselineExt;
         // Twenty rows and a part of one, the bar beside them.
         height_ = 20 * h_ + h_ / 2;
         PlaceDisplay(w_, 0, 0, 600, height_);
@@ -58,10 +45,6 @@ class WheelPaint : public ::testing::Test {
                                                 std::to_string(i) + "\n"))),
                       1u);
         settle();
-    }
-    void TearDown() override {
-        DestroyWindow(w_);
-        ProcessEvents(10);
     }
 
     // Every posted message is served, the appends' frame flushed and everything painted.
@@ -106,9 +89,6 @@ class WheelPaint : public ::testing::Test {
 
     uint32_t age() const { return SlotAge(d_, d_->bottom); }
 
-    Window w_ = 0;
-    DisplayData *d_ = nullptr;
-    int32_t h_ = 0;
     int32_t height_ = 0;
 };
 
@@ -133,7 +113,7 @@ TEST_F(WheelPaint, TheWheelScrollsThreeLinesANotchAndPaintsAsAWholeRepaint) {
     EXPECT_EQ(d_->reviewMode, 0u) << "down to the newest line leaves review mode";
     EXPECT_EQ(age(), 0u);
     compare("back at the newest line");
-    EXPECT_EQ(g_host->client().read([](const Record &r) {
+    EXPECT_EQ(s_host->client().read([](const Record &r) {
         size_t n = 0;
         for (const Posted &p : r.posted)
             n += p.msg == MSG_CONTROL && ControlCode(p.mp1) == DN_REVIEWCHANGED;
@@ -157,7 +137,7 @@ TEST_F(WheelPaint, TheFoundLineIsHighlightedUntilTheNextKeyOrClick) {
     compare("the highlight scrolled up three rows");
     EXPECT_EQ(row_background(3), COLOR_FOUND);
 
-    ASSERT_TRUE(SimulateKey(g_host->client(), VK_NONE, 'x'));
+    ASSERT_TRUE(SimulateKey(s_host->client(), VK_NONE, 'x'));
     ASSERT_TRUE(ProcessEventsUntil([&] { return d_->foundShown == 0; }, 10000))
         << "a key anywhere in the program ends it";
     compare("the highlight gone after a key");

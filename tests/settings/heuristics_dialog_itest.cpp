@@ -12,13 +12,6 @@ namespace {
 
 using namespace settingstest;
 
-std::vector<std::string> Numbers(int first, int last, int step, bool doubling = false) {
-    std::vector<std::string> v;
-    for (int n = first; n <= last; n = doubling ? n * 2 : n + step)
-        v.push_back(std::to_string(n));
-    return v;
-}
-
 class HeuristicsDialog : public ::testing::Test {
   protected:
     void SetUp() override { BuildDefaultProfile(&g_profile, Placement(10, 10, 600, 400)); }

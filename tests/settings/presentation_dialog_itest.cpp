@@ -13,13 +13,6 @@ namespace {
 
 using namespace settingstest;
 
-std::vector<std::string> Numbers(int first, int last, int step, bool doubling = false) {
-    std::vector<std::string> v;
-    for (int n = first; n <= last; n = doubling ? n * 2 : n + step)
-        v.push_back(std::to_string(n));
-    return v;
-}
-
 class PresentationDialog : public ::testing::Test {
   protected:
     void SetUp() override {

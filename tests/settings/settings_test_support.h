@@ -209,6 +209,15 @@ inline std::string SelectedText(Window dlg, uint32_t id) {
     return buf;
 }
 
+// The entries a list of numbers offers, as texts: `first` to `last` by `step`, or doubling
+// from `first`.
+inline std::vector<std::string> Numbers(int first, int last, int step, bool doubling = false) {
+    std::vector<std::string> v;
+    for (int n = first; n <= last; n = doubling ? n * 2 : n + step)
+        v.push_back(std::to_string(n));
+    return v;
+}
+
 // Selects the list item with this text, as a user picking it would.
 inline bool SelectItem(Window dlg, uint32_t id, const std::string &text) {
     const std::vector<std::string> items = ListItems(dlg, id);

@@ -11,7 +11,6 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "display/view_text.h"
 #include "link/link_control.h"
 #include "platform/fault_guard.h"
 #include "platform/frame.h"
@@ -26,6 +25,7 @@
 #include "structs/struct_list.h"
 #include "structs/struct_list_dialog.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/display_lines.h"
 #include "tests/support/test_engine.h"
 
 #include <algorithm>
@@ -169,16 +169,7 @@ class DumpCommand : public ::testing::Test {
         }));
         return seen;
     }
-    static Strings Shown() {
-        const DisplayData *d = DisplayDataOf(s_display);
-        Strings out;
-        uint32_t s = SlotMinus(d->ring.newest, d->ring.lineCount - 1);
-        for (uint32_t i = 0; i < d->ring.lineCount; ++i, s = SlotAfter(s))
-            out.push_back(d->ring.lines[s] ? d->ring.lines[s] : "");
-        if (!out.empty() && out.back().empty())
-            out.pop_back();
-        return out;
-    }
+    static Strings Shown() { return testkit::ShownLines(s_display); }
     static bool WaitForEvents(size_t n) {
         return WaitFor([n] { return Events().size() >= n; });
     }

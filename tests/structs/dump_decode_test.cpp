@@ -2,6 +2,8 @@
 // the C format reads them, where decoding stops, and the 32000-byte cap.
 #include "structs/dump_decode.h"
 
+#include "tests/structs/structs_test_support.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -12,15 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The simulator's reply to "db 30:2000 l03c" (the idle thread's TCB), as the receive thread
-// stores it: carriage returns gone, the echo first and the prompt last.
-const char kTcbReply[] =
-    "db 30:2000 l03c\n"
-    "0030:00002000 40 20 00 00 00 21 00 00-00 f0 03 00 80 fe 03 00  @ ...!..........\n"
-    "0030:00002010 11 00 00 00 01 00 03 00-1f 02 2b 0a 69 64 6c 65  ..........+.idle\n"
-    "0030:00002020 00 00 00 00 00 00 00 00-00 00 00 00 00 10 00 00  ................\n"
-    "0030:00002030 2e fd 00 00 10 00 00 00-34 12 f0 ff              ........4...\n"
-    "##";
+using structstest::kTcbReply;
 
 const Bytes kTcbBytes = {0x40, 0x20, 0x00, 0x00, 0x00, 0x21, 0x00, 0x00, 0x00, 0xf0, 0x03, 0x00,
                          0x80, 0xfe, 0x03, 0x00, 0x11, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03, 0x00,

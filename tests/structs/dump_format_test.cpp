@@ -9,9 +9,7 @@
 #include "tests/structs/structs_test_support.h"
 
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,23 +17,6 @@ namespace {
 
 using namespace structstest;
 using Strings = std::vector<std::string>;
-
-const std::string kFixtures = ZELVON_SOURCE_DIR "/tests/structs/fixtures";
-
-std::string ReadFixture(const std::string &name) {
-    std::ifstream f(kFixtures + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-const char kTcbReply[] =
-    "db 30:2000 l03c\n"
-    "0030:00002000 40 20 00 00 00 21 00 00-00 f0 03 00 80 fe 03 00  @ ...!..........\n"
-    "0030:00002010 11 00 00 00 01 00 03 00-1f 02 2b 0a 69 64 6c 65  ..........+.idle\n"
-    "0030:00002020 00 00 00 00 00 00 00 00-00 00 00 00 00 10 00 00  ................\n"
-    "0030:00002030 2e fd 00 00 10 00 00 00-34 12 f0 ff              ........4...\n"
-    "##";
 
 // The last TCB of mapped memory: one row arrives, then the debugger reports the page.
 const char kCutReply[] = "db %40ff0 l03c\n"
@@ -88,22 +69,7 @@ class DumpFormat : public ::testing::Test {
 TEST_F(DumpFormat, AParsedTcbPrintsEveryMemberFromTheSimulatorsBytes) {
     LoadParsed();
     EXPECT_EQ(Format("TCB", kTcbReply, false), 1u);
-    EXPECT_EQ(out_.texts(), (Strings{
-                                "Structure TCB:\n",
-                                "0030:00002000 tcb_next                     00002040 \n",
-                                "0030:00002004 tcb_ptda                     00002100 \n",
-                                "0030:00002008 tcb_stack                    0003f000 \n",
-                                "0030:0000200C tcb_esp                      0003fe80 \n",
-                                "0030:00002010 tcb_flags                    00000011 \n",
-                                "0030:00002014 tcb_tid                      0001 \n",
-                                "0030:00002016 tcb_slot                     0003 \n",
-                                "0030:00002018 tcb_priority                 1f\n",
-                                "0030:00002019 tcb_state                    02\n",
-                                "0030:0000201A tcb_sleeps                   0a2b \n",
-                                "0030:0000201C tcb_name                     idle\n",
-                                "0030:0000202C tcb_regs                     00001000 0000fd2e "
-                                "00000010 fff01234 \n",
-                            }));
+    EXPECT_EQ(out_.texts(), kParsedTcb);
     // The header is logged as it is, each field line with an empty line after it.
     const Strings routed = Routed();
     EXPECT_EQ(routed.front(), "emit Structure TCB:\n");

@@ -19,6 +19,7 @@
 #include "structs/struct_list.h"
 #include "structs/struct_list_dialog.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/structs/header_load_fixture.h"
 #include "tests/support/test_engine.h"
 
 #include <atomic>
@@ -29,42 +30,19 @@
 namespace {
 
 using namespace settingstest;
-using testkit::RecordingFrame;
-using testkit::TestEngine;
 using Strings = std::vector<std::string>;
 
-class HFiles : public ::testing::Test {
+class HFiles : public structstest::HeaderLoadTest {
   protected:
-    static void SetUpTestSuite() {
-        s_host = new RecordingFrame(800, 600, ID_FRAME_RESOURCE);
-        s_frame = s_host->frame();
-        s_client = s_host->client();
-        s_list = LoadStructListDialog(s_client);
-    }
-    static void TearDownTestSuite() {
-        DestroyWindow(s_list);
-        delete s_host;
-        hReset();
-    }
     void SetUp() override {
-        BuildDefaultProfile(&g_profile, Placement(10, 10, 600, 400));
-        g_app.engine = engine_;
-        g_app.frame = s_frame;
         g_app.client = s_client;
-        g_app.structListDialog = s_list;
-        g_app.startupComplete = 1;
         g_app.busy = 0;
-        engine_.record().clear();
-        SetParserDiagnostics(nullptr);
-        EnableMenuItem(s_frame, CMD_STRUCT_LIST, true);
-        hReset();
-        FillStructList();
+        HeaderLoadTest::SetUp();
         WriteFile(dir_.file("good.i"), "struct b { int x; };\nstruct a { char c; };\n");
         WriteFile(dir_.file("bad.i"), "struct a { int x; };\n\nstruct p { };\n");
     }
     void TearDown() override {
-        SetParserDiagnostics(stderr);
-        g_app.startupComplete = 0;
+        HeaderLoadTest::TearDown();
         g_app.busy = 0;
     }
     uint32_t Run(const std::function<void(Window)> &script) {
@@ -83,24 +61,12 @@ class HFiles : public ::testing::Test {
         SetItemText(dlg, IDC_HF_MAKE_COMMAND, make);
         SetItemText(dlg, IDC_HF_MAKE_OUTPUT, output);
     }
-    Strings Listed() const { return ListItems(s_list, IDC_STRUCT_LIST); }
     bool StructListMenu() const { return IsMenuItemEnabled(s_frame, CMD_STRUCT_LIST); }
 
     // The make and load requests the engine served.
     int Makes() { return int(engine_.record().count(UM_STARTMAKE)); }
     int Loads() { return int(engine_.record().count(UM_PARSEHEADERS)); }
-
-    static RecordingFrame *s_host;
-    static Window s_frame, s_client, s_list;
-    LiveRecordGuard live_;
-    TestEngine engine_;
-    ScratchDir dir_;
-    DesktopLog desk_;
-    RecordDesktop recording_{&desk_};
 };
-
-RecordingFrame *HFiles::s_host = nullptr;
-Window HFiles::s_frame = 0, HFiles::s_client = 0, HFiles::s_list = 0;
 
 TEST_F(HFiles, OpensOnTheSettingsAndGreysTheIntegerSizeForListings) {
     struct Case {

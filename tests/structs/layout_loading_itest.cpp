@@ -15,6 +15,7 @@
 #include "structs/struct_list.h"
 #include "structs/struct_list_dialog.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/structs/header_load_fixture.h"
 #include "tests/support/test_engine.h"
 
 #include <atomic>
@@ -27,39 +28,10 @@
 namespace {
 
 using namespace settingstest;
-using testkit::RecordingFrame;
-using testkit::TestEngine;
 using Strings = std::vector<std::string>;
 
-class Loading : public ::testing::Test {
+class Loading : public structstest::HeaderLoadTest {
   protected:
-    static void SetUpTestSuite() {
-        s_host = new RecordingFrame(800, 600, ID_FRAME_RESOURCE);
-        s_frame = s_host->frame();
-        s_client = s_host->client();
-        s_list = LoadStructListDialog(s_client);
-    }
-    static void TearDownTestSuite() {
-        DestroyWindow(s_list);
-        delete s_host;
-        hReset();
-    }
-    void SetUp() override {
-        BuildDefaultProfile(&g_profile, Placement(10, 10, 600, 400));
-        g_app.engine = engine_;
-        g_app.frame = s_frame;
-        g_app.structListDialog = s_list;
-        g_app.startupComplete = 1;
-        engine_.record().clear();
-        SetParserDiagnostics(nullptr);
-        EnableMenuItem(s_frame, CMD_STRUCT_LIST, true);
-        hReset();
-        FillStructList();
-    }
-    void TearDown() override {
-        SetParserDiagnostics(stderr);
-        g_app.startupComplete = 0;
-    }
     // Asks the engine for a load of `file` and returns its UM_DONE result.
     MsgParam Load(const std::string &file, bool listing) {
         std::strncpy(g_profile.makeOutputFile, file.c_str(), sizeof g_profile.makeOutputFile - 1);
@@ -71,7 +43,6 @@ class Loading : public ::testing::Test {
         EXPECT_EQ(done.mp1, MsgParam(UM_PARSEHEADERS));
         return done.mp2;
     }
-    static Strings Listed() { return ListItems(s_list, IDC_STRUCT_LIST); }
     static std::string Current() {
         const StructEntry *s = g_currentStruct.load();
         return s ? s->name : "<none>";
@@ -80,18 +51,8 @@ class Loading : public ::testing::Test {
     // The parse-error notices the engine got (it would forward them to the client).
     int ParseErrors() { return int(engine_.record().count(UM_PARSEERROR)); }
 
-    static RecordingFrame *s_host;
-    static Window s_frame, s_client, s_list;
-    LiveRecordGuard live_;
-    TestEngine engine_;
-    ScratchDir dir_;
-    DesktopLog desk_;
-    RecordDesktop recording_{&desk_};
     RecordingWindow requester_;
 };
-
-RecordingFrame *Loading::s_host = nullptr;
-Window Loading::s_frame = 0, Loading::s_client = 0, Loading::s_list = 0;
 
 TEST_F(Loading, BothReadersFillTheListAndSelectTheFirstTag) {
     WriteFile(dir_.file("c.i"), "struct zed { int z; };\nstruct Alpha { char a; };\n");

@@ -10,9 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +18,6 @@ namespace {
 
 using namespace structstest;
 using Strings = std::vector<std::string>;
-
-std::string ReadFixture(const std::string &name) {
-    std::ifstream f(ZELVON_SOURCE_DIR "/tests/structs/fixtures/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // A member line as zelvon-layout writes one, with the extra fields after the name's bar.
 std::string Member(int offset, int length, const std::string &name, const std::string &extras) {

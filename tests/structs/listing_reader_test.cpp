@@ -6,9 +6,7 @@
 #include "tests/structs/structs_test_support.h"
 
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,15 +14,6 @@ namespace {
 
 using namespace structstest;
 using Strings = std::vector<std::string>;
-
-const std::string kFixtures = ZELVON_SOURCE_DIR "/tests/structs/fixtures";
-
-std::string ReadFixture(const std::string &name) {
-    std::ifstream f(kFixtures + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // A member line as the fixture listing prints one: the name starts in column 44.
 std::string Member(int offset, int length, const std::string &name, const char *type = "ULONG") {

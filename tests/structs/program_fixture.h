@@ -11,7 +11,6 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "display/view_text.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
@@ -26,6 +25,8 @@
 #include "settings/user_profile.h"
 #include "structs/header_files_dialog.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/display_lines.h"
+#include "tests/support/program_run.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -39,22 +40,6 @@ using namespace settingstest;
 using Strings = std::vector<std::string>;
 
 const std::string kSimulator = ZELVON_BINARY_DIR "/tools/zelvon-sim/zelvon-sim";
-
-inline MsgResult QUITSINKPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
-    return DefaultProc(w, msg, mp1, mp2);
-}
-
-// The engine's last act ends the user-interface loop with the quit message; outside a running
-// loop that leaves every later modal loop of this thread ending at once. One loop that starts
-// and quits puts the thread back as a fresh process has it.
-inline void EndQuitState() {
-    static bool registered = RegisterWindowClass("ZelvonTestQuitSink", QUITSINKPROC);
-    (void)registered;
-    const Window sink = CreateWindow("ZelvonTestQuitSink", 0, 0, 0, 0);
-    PostMsg(sink, MSG_QUIT);
-    RunMessageLoop();
-    DestroyWindow(sink);
-}
 
 class ProgramTest : public ::testing::Test {
   protected:
@@ -82,7 +67,7 @@ class ProgramTest : public ::testing::Test {
             DestroyWindow(g_app.client);
             DestroyWindow(frame_);
             ProcessEvents(50);
-            EndQuitState();
+            testkit::ForgetEarlierQuits();
         }
         LogClose();
         ResetPreferences(); // a later test in this process starts with the classic dialect
@@ -129,16 +114,7 @@ class ProgramTest : public ::testing::Test {
         ASSERT_TRUE(WaitFor([this] { return !Ring().empty() && Ring().back() == prompt_; }));
     }
 
-    static Strings Ring() {
-        const DisplayData *d = DisplayDataOf(g_app.display);
-        Strings out;
-        if (!d)
-            return out;
-        uint32_t s = SlotMinus(d->ring.newest, d->ring.lineCount - 1);
-        for (uint32_t i = 0; i < d->ring.lineCount; ++i, s = SlotAfter(s))
-            out.push_back(d->ring.lines[s] ? d->ring.lines[s] : "");
-        return out;
-    }
+    static Strings Ring() { return testkit::DisplayLines(g_app.display); }
 
     // Types a line into the command entry field and presses Enter; returns once the client
     // is enabled again. The display starts empty, so what it then holds is the answer.
@@ -151,12 +127,7 @@ class ProgramTest : public ::testing::Test {
     }
 
     // The lines shown, without the empty line the erased display starts with.
-    static Strings Shown() {
-        Strings lines = Ring();
-        if (!lines.empty() && lines.back().empty())
-            lines.pop_back();
-        return lines;
-    }
+    static Strings Shown() { return testkit::ShownLines(g_app.display); }
 
     // Configure H Files through its menu command: formatting on, the parser, the make.
     void Configure(bool listing, const std::string &make, bool pressOk) {

@@ -26,6 +26,7 @@
 #include "structs/struct_list.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/structs/program_fixture.h"
+#include "tests/structs/structs_test_support.h"
 
 #include <chrono>
 #include <cstring>
@@ -38,28 +39,13 @@ namespace {
 using namespace settingstest;
 using Strings = std::vector<std::string>;
 
-const std::string kFixtures = ZELVON_SOURCE_DIR "/tests/structs/fixtures";
+using structstest::kFixtures;
+using structstest::kParsedTcb;
+
 // The make step a user of the built-in parser writes: the preprocessor over the header list.
 const std::string kPreprocess =
     "gcc -E -P -I" + kFixtures + "/include " + kFixtures + "/include/kernel.h > c.lst";
 const std::string kCopyListing = "cp " + kFixtures + "/kernel.lst c.lst";
-
-// The idle thread's TCB at 30:2000 as the simulator holds it, in both layouts.
-const Strings kParsedTcb = {
-    "Structure TCB:\n",
-    "0030:00002000 tcb_next                     00002040 \n",
-    "0030:00002004 tcb_ptda                     00002100 \n",
-    "0030:00002008 tcb_stack                    0003f000 \n",
-    "0030:0000200C tcb_esp                      0003fe80 \n",
-    "0030:00002010 tcb_flags                    00000011 \n",
-    "0030:00002014 tcb_tid                      0001 \n",
-    "0030:00002016 tcb_slot                     0003 \n",
-    "0030:00002018 tcb_priority                 1f\n",
-    "0030:00002019 tcb_state                    02\n",
-    "0030:0000201A tcb_sleeps                   0a2b \n",
-    "0030:0000201C tcb_name                     idle\n",
-    "0030:0000202C tcb_regs                     00001000 0000fd2e 00000010 fff01234 \n",
-};
 
 std::string Pad30(const char *name) {
     char b[40];
@@ -74,6 +60,8 @@ std::string Parsed(uint32_t at, const char *name, const char *value) {
     return b;
 }
 
+// The idle thread's TCB at 30:2000 as the simulator holds it, in the listing layout (kParsedTcb
+// is the parsed one).
 const Strings kListingTcb = {
     "Structure TCB:\n",
     "0030:00002000 " + Pad30("tcb_next") + " 00002040\n",

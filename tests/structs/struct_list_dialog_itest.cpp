@@ -6,7 +6,6 @@
 #include "core/app_state.h"
 #include "core/display_messages.h"
 #include "display/display_window.h"
-#include "display/view_text.h"
 #include "platform/application.h"
 #include "platform/dialog.h"
 #include "platform/frame.h"
@@ -19,6 +18,7 @@
 #include "structs/listing_reader.h"
 #include "structs/struct_list.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/display_lines.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -81,16 +81,7 @@ class StructList : public ::testing::Test {
         const StructEntry *s = g_currentStruct.load();
         return s ? s->name : "<none>";
     }
-    static Strings Shown() {
-        const DisplayData *d = DisplayDataOf(s_display);
-        Strings out;
-        uint32_t s = SlotMinus(d->ring.newest, d->ring.lineCount - 1);
-        for (uint32_t i = 0; i < d->ring.lineCount; ++i, s = SlotAfter(s))
-            out.push_back(d->ring.lines[s] ? d->ring.lines[s] : "");
-        if (!out.empty() && out.back().empty())
-            out.pop_back();
-        return out;
-    }
+    static Strings Shown() { return testkit::ShownLines(s_display); }
     static bool Key(uint32_t vk, uint32_t ch) {
         return SimulateKey(DialogItem(s_dialog, IDC_STRUCT_LIST), vk, ch);
     }
