@@ -42,13 +42,20 @@ static void set_controls_enabled(Window dlg, bool enable) {
         EnableItem(dlg, id, enable);
 }
 
+// Set while a request that never reached the engine is answered as a failed one: no open
+// was tried, so the log's latest failure is an older one's and says nothing about this.
+static bool g_notAsked = false;
+
 // Disables the dialog and hands the request to the engine, whose UM_DONE re-enables it.
 static void request(Window dlg, Msg msg, MsgParam arg) {
     SendMsg(dlg, UM_DLGDISABLE, 0, 0);
     // Without an engine to answer, answer as a failed request would, or the dialog stays
     // disabled for good.
-    if (!g_app.engine || !PostMsg(g_app.engine, msg, dlg, arg))
+    if (!g_app.engine || !PostMsg(g_app.engine, msg, dlg, arg)) {
+        g_notAsked = true;
         SendMsg(dlg, UM_DONE, msg, 0);
+        g_notAsked = false;
+    }
 }
 
 static MsgResult on_open_or_ok(Window dlg, MsgParam button) {
@@ -91,7 +98,7 @@ static MsgResult on_done(Window dlg, MsgParam request, MsgParam result) {
         // The reason, naming the file, goes on the line below the alert's own text.
         SoundAlarm(Alarm::Note);
         std::string text = "Log file open error.";
-        if (std::string why = LogFailure(); !why.empty())
+        if (std::string why = g_notAsked ? std::string() : LogFailure(); !why.empty())
             text += "\n" + why;
         ShowMessageBox(dlg, "Zelvon", text, BoxIcon::None);
     }

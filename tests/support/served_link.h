@@ -21,6 +21,8 @@ class ServedLink {
             return false;
         peer_ = server_.accept(30000);
         g_link.handle = handle_;
+        // A freshly opened link is up, whatever an earlier test's link did before it.
+        g_link.linkDown = LINK_UP;
         return peer_.valid();
     }
     ~ServedLink() {
