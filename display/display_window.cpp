@@ -36,6 +36,9 @@ static MsgResult on_create(Window w) {
     d->clientRect = WindowRect(w);
     // Every paint fills its update rectangle, so the window can be scrolled by a blit.
     SetOpaquePaint(w, true);
+    // A new line scrolls the whole display: kept pixels make that a move of where its top
+    // row is kept.
+    KeepWindowPixels(w);
     RepaintAll(d);
     LoadFontList(d);
     d->textBundle = TextBundle{COLOR_BLACK, COLOR_WHITE, 1, 1};

@@ -51,6 +51,9 @@ size_t CopyOut(const class QString &text, char *buf, size_t size);
 // events go to `keysTo`'s procedure when it is not 0.
 void HoldWidget(QWidget *wgt, Window keysTo, bool hold);
 bool WidgetHeld(const QWidget *wgt);
+// While set, windows that keep their pixels paint afresh into whatever is painted on: a
+// render of the window for a test compares the kept pixels with a whole new paint.
+extern bool g_paintAfresh;
 // Widget height, for flipping between Qt's top-left and our lower-left coordinates.
 inline int FlipY(const QWidget *wgt, int y) {
     return wgt->height() - y;

@@ -57,7 +57,10 @@ bool RepaintedPixels(Window w, WindowPixels *out) {
         QWidget *wgt = WidgetOf(w);
         if (!wgt)
             return;
-        ok = to_pixels(wgt->grab().toImage(), out);
+        g_paintAfresh = true;
+        QPixmap fresh = wgt->grab();
+        g_paintAfresh = false;
+        ok = to_pixels(fresh.toImage(), out);
     });
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "platform/paint.h"
 #include "platform/qt_internal.h"
+#include "platform/qt_kept_pixels.h"
 #include "platform/qt_paint_context.h"
 #include "platform/race_annotations.h"
 #include "platform/thread_queue.h"
@@ -23,8 +24,11 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+bool g_paintAfresh = false;
 
 namespace {
 
@@ -149,16 +153,20 @@ class ProcWidget : public QWidget {
     }
     Window handle = 0;
 
+    std::unique_ptr<KeptPixels> kept; // KeepWindowPixels
+
   protected:
     void paintEvent(QPaintEvent *ev) override {
         QPainter painter(this);
-        QtPaintContext ctx(&painter, this, ev->region());
-        QWidget *outer = g_painting;
-        g_painting = this;
-        Deliver(handle, MSG_PAINT, reinterpret_cast<MsgParam>(&ctx), 0);
-        g_painting = outer;
+        if (kept && !g_paintAfresh)
+            kept->paint(this, &painter, ev->region(),
+                        [this](QPainter *p, const QRegion &due) { paintProc(p, due); });
+        else
+            paintProc(&painter, ev->region());
     }
     void resizeEvent(QResizeEvent *) override {
+        if (kept)
+            kept->invalidateAll();
         Deliver(handle, MSG_SIZE, MsgParam(width()), MsgParam(height()));
     }
     // A window procedure draws the same whether its window is enabled or not, so enabling
@@ -183,6 +191,13 @@ class ProcWidget : public QWidget {
     void keyReleaseEvent(QKeyEvent *e) override { key(e); }
 
   private:
+    void paintProc(QPainter *painter, const QRegion &region) {
+        QtPaintContext ctx(painter, this, region);
+        QWidget *outer = g_painting;
+        g_painting = this;
+        Deliver(handle, MSG_PAINT, reinterpret_cast<MsgParam>(&ctx), 0);
+        g_painting = outer;
+    }
     MsgParam x(QMouseEvent *e) { return FromInt(intptr_t(e->position().x())); }
     // Pixel row r (top 0) covers y from height-1-r to height-r in lower-left coordinates.
     MsgParam y(QMouseEvent *e) { return FromInt(intptr_t(height() - 1 - int(e->position().y()))); }
@@ -198,6 +213,11 @@ class ProcWidget : public QWidget {
             Deliver(handle, MSG_KEY, mp1, mp2);
     }
 };
+
+static KeptPixels *KeptOf(QWidget *wgt) {
+    auto *pw = dynamic_cast<ProcWidget *>(wgt);
+    return pw ? pw->kept.get() : nullptr;
+}
 
 bool OnUiThread() {
     auto *app = QCoreApplication::instance();
@@ -792,11 +812,12 @@ void InvalidateRect(Window w, const Rect *r) {
         QWidget *wgt = WidgetOf(w);
         if (!wgt || (g_painting && g_painting->isAncestorOf(wgt)))
             return;
-        if (whole)
-            wgt->update();
-        else
-            wgt->update(QRect(copy.left, FlipY(wgt, copy.top), copy.right - copy.left,
-                              copy.top - copy.bottom));
+        const QRect rect = whole ? wgt->rect()
+                                 : QRect(copy.left, FlipY(wgt, copy.top), copy.right - copy.left,
+                                         copy.top - copy.bottom);
+        if (KeptPixels *kept = KeptOf(wgt))
+            kept->invalidate(rect);
+        wgt->update(rect);
     });
 }
 
@@ -832,9 +853,26 @@ void UpdateWindow(Window w) {
 
 void ScrollWindow(Window w, int32_t dy) {
     RunOnUi([&] {
-        if (QWidget *wgt = WidgetOf(w)) {
-            paint_due(wgt);
-            wgt->scroll(0, -dy);
+        QWidget *wgt = WidgetOf(w);
+        if (!wgt)
+            return;
+        // Kept pixels move with the rows still to be painted among them, so nothing need be
+        // painted first.
+        if (KeptPixels *kept = KeptOf(wgt); kept && KeptPixels::Keeps(wgt)) {
+            kept->scroll(wgt, dy);
+            wgt->update();
+            return;
+        }
+        paint_due(wgt);
+        wgt->scroll(0, -dy);
+    });
+}
+
+void KeepWindowPixels(Window w) {
+    RunOnUi([&] {
+        if (auto *pw = dynamic_cast<ProcWidget *>(WidgetOf(w)); pw && !pw->kept) {
+            pw->kept = std::make_unique<KeptPixels>();
+            pw->update();
         }
     });
 }

@@ -142,6 +142,10 @@ void UpdateWindow(Window w);
 // what the move uncovered. What was invalidated before is painted first, so the move never
 // carries pixels that were still due to be repainted.
 void ScrollWindow(Window w, int32_t dy);
+// The window's pixels are kept between paints: the procedure is asked to paint only what was
+// invalidated, a scroll moves the kept pixels, and whatever the window system wants shown
+// again is copied from them.
+void KeepWindowPixels(Window w);
 // Marks a window as painting every pixel itself, so scrolling is a blit.
 void SetOpaquePaint(Window w, bool opaque);
 bool CapturePointer(Window w, bool capture);
