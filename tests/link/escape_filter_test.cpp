@@ -35,7 +35,12 @@ const Case kCases[] = {
     {"<\x1bPq#0;2;0;0;0\x1b\\>", "<>"},
     {"<\x1b_app\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\>", "<>"},
     // Two-byte forms and character sets.
-    {"\x1b" "7save\x1b" "8\x1b" "c\x1b" "M\x1b=\x1b>", "save"},
+    {"\x1b"
+     "7save\x1b"
+     "8\x1b"
+     "c\x1b"
+     "M\x1b=\x1b>",
+     "save"},
     {"\x1b(B\x1b)0\x1b#8\x1b%Gtext", "text"},
     // An ESC inside a sequence begins a new one; CAN and SUB cancel.
     {"\x1b[12\x1b[31mred", "red"},
@@ -51,7 +56,10 @@ const Case kCases[] = {
     // Bytes above 0x7e are text (UTF-8), even right after an ESC.
     {"\x1b\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
     // Other control characters stay as they are.
-    {"a\bb\x07" "c\td\x7f", "a\bb\x07" "c\td\x7f"},
+    {"a\bb\x07"
+     "c\td\x7f",
+     "a\bb\x07"
+     "c\td\x7f"},
     {"", ""},
 };
 
@@ -91,26 +99,7 @@ TEST(EscapeFilter, AnEndlessSequenceIsGivenUp) {
 
 // Through a real socket into the display and the log: the cursor query of a prompt, cut over
 // two reads, leaves nothing of itself behind; the raw choice shows the bytes as received.
-class EscapesOnTheLink : public LinkFixture {
-  protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        ASSERT_TRUE(server.listenUnix(dir + "/dbg.sock"));
-        ASSERT_TRUE(OpenLink(dir + "/dbg.sock"));
-        peer = server.accept(10000);
-        ASSERT_TRUE(peer.valid());
-        log = dir + "/out.log";
-        ASSERT_TRUE(LogOpen(log.c_str(), false));
-    }
-    // Each write is one read: it waits until the display has what the write brings.
-    void Send(const std::string &bytes, size_t shownAfter) {
-        ASSERT_TRUE(peer.write(bytes));
-        ASSERT_TRUE(WaitFor([&] { return shownSize() >= shownAfter; })) << shown();
-    }
-    TestServer server;
-    TestStream peer;
-    std::string log;
-};
+class EscapesOnTheLink : public LoggedSocketLink {};
 
 TEST_F(EscapesOnTheLink, APromptsCursorQueryCutOverTwoReadsLeavesNoResidue) {
     Send("\x1b[1m(initramfs) \x1b[", 12);
@@ -131,9 +120,7 @@ TEST_F(EscapesOnTheLink, TheRawChoiceShowsThemAsReceived) {
 // The capture modes get the bytes as the debugger sent them.
 TEST_F(EscapesOnTheLink, AMacroCapturesTheBytesAsSent) {
     g_link.captureMode = CAPTURE_MACRO;
-    uint32_t before = g_link.macroReadCount;
-    ASSERT_TRUE(peer.write("\x1b[31mred\x1b[0m\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return g_link.macroReadCount > before; }));
+    SendMacroRead("\x1b[31mred\x1b[0m\r\n");
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"\x1b[31mred\x1b[0m"}));
     EXPECT_EQ(shown(), "");
 }

@@ -64,30 +64,17 @@ TimeOfDay FixedClock() {
     return TimeOfDay{13, 45, uint8_t(ms / 1000), uint16_t(ms % 1000)};
 }
 
-class StampedLink : public LinkFixture {
+class StampedLink : public LoggedSocketLink {
   protected:
     void SetUp() override {
-        LinkFixture::SetUp();
         g_ticks = 0;
         SetLineClock(FixedClock);
-        ASSERT_TRUE(server.listenUnix(dir + "/dbg.sock"));
-        ASSERT_TRUE(OpenLink(dir + "/dbg.sock"));
-        peer = server.accept(10000);
-        ASSERT_TRUE(peer.valid());
-        log = dir + "/out.log";
-        ASSERT_TRUE(LogOpen(log.c_str(), false));
+        LoggedSocketLink::SetUp();
     }
     void TearDown() override {
         SetLineClock(nullptr);
-        LinkFixture::TearDown();
+        LoggedSocketLink::TearDown();
     }
-    void Send(const std::string &bytes, size_t shownAfter) {
-        ASSERT_TRUE(peer.write(bytes));
-        ASSERT_TRUE(WaitFor([&] { return shownSize() >= shownAfter; })) << shown();
-    }
-    TestServer server;
-    TestStream peer;
-    std::string log;
 };
 
 TEST_F(StampedLink, TheDisplayAndTheLogGetTheSameStampedLines) {

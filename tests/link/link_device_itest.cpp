@@ -365,8 +365,7 @@ TEST(LinkRead, TheReadThatEndsTheStreamSaysWhy) {
         ASSERT_NE(h, 0u);
         EXPECT_EQ(LinkReadFailure(h), "") << "nothing failed yet";
         pty.hangUp();
-        long n;
-        while ((n = LinkRead(h, buf, sizeof buf)) >= 0) {
+        while (LinkRead(h, buf, sizeof buf) >= 0) {
         }
         // End of stream, or EIO with the cause in brackets.
         EXPECT_NE(LinkReadFailure(h).find("hung up, or the device was removed"), std::string::npos)
@@ -380,8 +379,7 @@ TEST(LinkRead, TheReadThatEndsTheStreamSaysWhy) {
         ASSERT_NE(h, 0u);
         TestStream peer = server.accept(10000);
         peer.close();
-        long n;
-        while ((n = LinkRead(h, buf, sizeof buf)) >= 0) {
+        while (LinkRead(h, buf, sizeof buf) >= 0) {
         }
         EXPECT_EQ(LinkReadFailure(h), "The other end hung up, or the device was removed");
         EXPECT_EQ(LinkWriteFailure(h), "") << "a failed read is no failed write";

@@ -115,4 +115,46 @@ class LinkFixture : public ::testing::Test {
     std::string dir;
 };
 
+// A link over a Unix socket, opened as the engine opens a link name: reads are driven by
+// data only, so each write of the peer is one read.
+class SocketLink : public LinkFixture {
+  protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        path = dir + "/dbg.sock";
+        ASSERT_TRUE(server.listenUnix(path));
+        ASSERT_TRUE(OpenLink(path));
+        ASSERT_EQ(g_link.kind.load(), LINK_PIPE);
+        peer = server.accept(10000);
+        ASSERT_TRUE(peer.valid());
+    }
+    // Writes and waits until the display has at least `shownAfter` bytes.
+    void Send(const std::string &bytes, size_t shownAfter) {
+        ASSERT_TRUE(peer.write(bytes));
+        ASSERT_TRUE(WaitFor([&] { return shownSize() >= shownAfter; })) << shown();
+    }
+    // Writes and waits until the receive thread has finished the read (macro mode counts it).
+    void SendMacroRead(const std::string &bytes) {
+        uint32_t before = g_link.macroReadCount;
+        ASSERT_TRUE(peer.write(bytes));
+        ASSERT_TRUE(WaitFor([&] { return g_link.macroReadCount > before; }));
+    }
+    std::string path;
+    TestServer server;
+    TestStream peer;
+};
+
+// The same with the log open, in the test's directory.
+class LoggedSocketLink : public SocketLink {
+  protected:
+    void SetUp() override {
+        SocketLink::SetUp();
+        if (HasFatalFailure())
+            return;
+        log = dir + "/out.log";
+        ASSERT_TRUE(LogOpen(log.c_str(), false));
+    }
+    std::string log;
+};
+
 } // namespace linktest

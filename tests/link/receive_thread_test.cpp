@@ -66,29 +66,6 @@ TEST(StripNulCr, FullBufferKeepsTerminatorInside) {
     EXPECT_EQ(out[MAX_READ_LENGTH], '\0');
 }
 
-// A link over a Unix socket: reads are driven by data only, one read per write here.
-class SocketLink : public LinkFixture {
-  protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        path = dir + "/dbg.sock";
-        ASSERT_TRUE(server.listenUnix(path));
-        ASSERT_TRUE(OpenLink(path));
-        ASSERT_EQ(g_link.kind.load(), LINK_PIPE);
-        peer = server.accept(10000);
-        ASSERT_TRUE(peer.valid());
-    }
-    // Writes and waits until the receive thread has finished the read (macro mode counts it).
-    void SendMacroRead(const std::string &bytes) {
-        uint32_t before = g_link.macroReadCount;
-        ASSERT_TRUE(peer.write(bytes));
-        ASSERT_TRUE(WaitFor([&] { return g_link.macroReadCount > before; }));
-    }
-    std::string path;
-    TestServer server;
-    TestStream peer;
-};
-
 TEST_F(SocketLink, PiecesOfOneReadReachTheDisplayInOneBatchAndTheLog) {
     std::string log = dir + "/out.log";
     ASSERT_TRUE(LogOpen(log.c_str(), false));
