@@ -57,7 +57,7 @@ struct LinkEntry {
     // The last read filled its buffer: more is most likely waiting, so the next read tries
     // the descriptor before it polls.
     std::atomic<bool> lastFilled{false};
-    // Why the latest write failed: an errno value or one of the WriteFailure codes below.
+    // Why the latest write failed: an errno value or one of the LinkFailure codes.
     std::atomic<int> writeFailure{0};
     std::atomic<int> readFailure{0}; // why the read that ended the stream failed
 

@@ -24,17 +24,20 @@ Latin1Glyphs::Latin1Glyphs(const QFont &font) : raw_(QRawFont::fromFont(font)) {
     for (unsigned c = 0; c < 256; ++c)
         all.append(QChar(char16_t(c)));
     const QVector<quint32> glyphs = raw_.glyphIndexesForString(all);
-    if (glyphs.size() != 256)
-        return;
     const QVector<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
-    // The cell as the layout measures it: the width of many cells, so that any rounding the
-    // layout does to each advance is in it.
-    cell_ = QFontMetricsF(font).horizontalAdvance(QString(64, QLatin1Char('x'))) / 64;
+    if (glyphs.size() != 256 || advances.size() != 256)
+        return;
+    cell_ = LayoutCellWidth(font);
     for (unsigned c = 0; c < 256; ++c) {
         index_[c] = glyphs[int(c)];
-        plain_[c] = Printable(c) && glyphs[int(c)] != 0 && advances.size() == 256 &&
-                    std::abs(advances[int(c)].x() - cell_) < 0.02;
+        plain_[c] =
+            Printable(c) && glyphs[int(c)] != 0 && std::abs(advances[int(c)].x() - cell_) < 0.02;
     }
+}
+
+qreal LayoutCellWidth(const QFont &font) {
+    // The width of many cells, so that any rounding the layout does to each advance is in it.
+    return QFontMetricsF(font).horizontalAdvance(QString(64, QLatin1Char('x'))) / 64;
 }
 
 bool Latin1Glyphs::run(std::string_view text, QGlyphRun *out) const {

@@ -29,6 +29,9 @@ class Latin1Glyphs {
     qreal cell_ = 0;
 };
 
+// The cell of a fixed-pitch font as the toolkit's text layout measures it.
+qreal LayoutCellWidth(const QFont &font);
+
 // The table of the public font list's font `match`, made on its first use; null when the
 // font is not a fixed-pitch one. User-interface thread only.
 const Latin1Glyphs *Latin1GlyphsFor(uint32_t match);

@@ -3,10 +3,10 @@
 #include "platform/test_pixels.h"
 
 #include "platform/qt_internal.h"
+#include "platform/qt_latin1_glyphs.h"
 #include "platform/qt_paint_context.h"
 
 #include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -89,7 +89,7 @@ bool DrawnTextPixels(uint32_t match, std::string_view text, TextDrawing how, Win
             } else if (how == TextDrawing::LayoutPerCell) {
                 p.setFont(*font);
                 p.setPen(Qt::black);
-                const qreal cell = QFontMetricsF(*font).horizontalAdvance(QString(64, 'x')) / 64;
+                const qreal cell = LayoutCellWidth(*font);
                 for (qsizetype i = 0; i < s.size(); ++i)
                     p.drawText(QPointF(margin + qreal(i) * cell, baseline), QString(s[i]));
             } else {
