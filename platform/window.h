@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 using Window = uint32_t; // small integer handle; 0 is "no window"
@@ -69,6 +70,21 @@ struct Rect {
     int32_t left = 0, bottom = 0, right = 0, top = 0; // lower-left origin, y grows upward
 };
 
+// Pointers in message parameters and window words. A window class's message catalogue wraps
+// these in typed functions to post, send and unpack each of its messages, so call sites and
+// handlers never convert a parameter themselves. A pointer whose ownership passes is released
+// into the parameter only once the post or send has been taken, and taken back exactly once.
+template <class T> inline MsgParam ParamOf(T *p) {
+    return reinterpret_cast<MsgParam>(p);
+}
+template <class T> inline T *ParamAs(MsgParam mp) {
+    return reinterpret_cast<T *>(mp);
+}
+template <class T, class D = std::default_delete<T>>
+inline std::unique_ptr<T, D> TakeOwnedParam(MsgParam mp) {
+    return std::unique_ptr<T, D>(ParamAs<T>(mp));
+}
+
 // Registers a class; false if the name is taken. Every class has one pointer-sized window word.
 bool RegisterWindowClass(std::string_view name, WindowProc proc);
 
@@ -85,6 +101,13 @@ bool IsWindow(Window w);
 
 uintptr_t GetWindowWord(Window w);
 void SetWindowWord(Window w, uintptr_t value);
+// The window word as the pointer a class keeps in it.
+template <class T> inline T *WindowWordAs(Window w) {
+    return reinterpret_cast<T *>(GetWindowWord(w));
+}
+template <class T> inline void SetWindowWordTo(Window w, T *p) {
+    SetWindowWord(w, reinterpret_cast<uintptr_t>(p));
+}
 uint32_t WindowId(Window w);
 Window WindowParent(Window w);
 Window WindowOwner(Window w);
@@ -94,6 +117,23 @@ Window WindowOwner(Window w);
 // must never send to a window of the engine thread.
 bool PostMsg(Window w, Msg msg, MsgParam mp1 = 0, MsgParam mp2 = 0);
 MsgResult SendMsg(Window w, Msg msg, MsgParam mp1 = 0, MsgParam mp2 = 0);
+// Post and send with a pointer whose ownership passes to the receiver (mp1): it is released
+// only when the message was taken, so a failed post or send leaves nothing behind. A send is
+// taken when it returns non-zero (a procedure taking ownership answers non-zero).
+template <class T, class D>
+inline bool PostOwned(Window w, Msg msg, std::unique_ptr<T, D> p, MsgParam mp2 = 0) {
+    if (!PostMsg(w, msg, ParamOf(p.get()), mp2))
+        return false;
+    p.release();
+    return true;
+}
+template <class T, class D>
+inline MsgResult SendOwned(Window w, Msg msg, std::unique_ptr<T, D> p, MsgParam mp2 = 0) {
+    MsgResult r = SendMsg(w, msg, ParamOf(p.get()), mp2);
+    if (r)
+        p.release();
+    return r;
+}
 // The handling a message gets when the class procedure passes it on.
 MsgResult DefaultProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
 
