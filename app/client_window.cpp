@@ -279,13 +279,13 @@ static MsgResult run_command(Window w, uint32_t id) {
             SetFocus(g_app.structListDialog);
         }
         return 0;
-    case CMD_COPY: SendMsg(g_app.display, UM_COPYMARKED); return 0;
-    case CMD_UNMARK: SendMsg(g_app.display, UM_UNMARK); return 0;
+    case CMD_COPY: SendCopyMarked(g_app.display); return 0;
+    case CMD_UNMARK: SendUnmark(g_app.display); return 0;
     case CMD_REVIEW:
-        SendMsg(g_app.display, UM_SETREVIEW, g_app.reviewMode ? 0 : 1);
+        SendSetReview(g_app.display, g_app.reviewMode == 0);
         CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
         return 0;
-    case CMD_ERASE: SendMsg(g_app.display, UM_ERASEALL); return 0;
+    case CMD_ERASE: SendEraseAll(g_app.display); return 0;
     case CMD_DIRECT: {
         g_app.directMode = g_app.directMode ? 0 : 1;
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);

@@ -1,6 +1,7 @@
 // DisplayData: the display window's per-window record: its scrollback ring and the view of it.
 #pragma once
 
+#include "core/owned_text.h"
 #include "display/scrollback.h"
 #include "platform/paint.h"
 #include "platform/scroll_bar.h"
@@ -13,11 +14,6 @@
 
 // Work text of one line (point-and-click) lives in a buffer of this size.
 constexpr size_t kWorkBufferSize = 400;
-
-struct FreeText {
-    void operator()(char *p) const { std::free(p); }
-};
-using OwnedText = std::unique_ptr<char, FreeText>; // a malloc'd string with one owner
 
 // The logical font every paint asks for: face name and the font list's match number.
 struct FontRequest {

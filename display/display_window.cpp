@@ -123,7 +123,7 @@ static MsgResult on_append_text(DisplayData *d, char *text) {
 static MsgResult on_append_batch(DisplayData *d, std::unique_ptr<AppendBatch> batch) {
     if (!batch)
         return 1;
-    for (size_t i = 0; i < batch->count(); ++i) {
+    for (size_t i = 0; i < batch->pieceCount(); ++i) {
         ViewMove moved;
         ViewAppendPiece(d, batch->piece(i), &moved);
         NoteViewMove(d, moved);
@@ -214,11 +214,15 @@ MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         return on_create(w);
     DisplayData *d = DisplayDataOf(w);
     if (!d) {
-        // Text handed over after the record is gone is still owned here.
-        if (msg == UM_APPENDTEXT)
-            std::free(reinterpret_cast<char *>(mp1));
-        else if (msg == UM_APPENDBATCH)
+        // Text handed over after the record is gone is still taken here.
+        if (msg == UM_APPENDTEXT) {
+            TakeAppendText(mp1);
+            return 1;
+        }
+        if (msg == UM_APPENDBATCH) {
             TakeAppendBatch(mp1, mp2);
+            return 1;
+        }
         return DefaultProc(w, msg, mp1, mp2);
     }
     if (msg == MSG_DESTROY)

@@ -445,9 +445,9 @@ TEST_F(ClientWindow, NotFoundShowsInTheTitleStatusForAFewSeconds) {
     };
     PostMsg(g_app.client, UM_NOTFOUND);
     ASSERT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
-    SendMsg(g_app.display, UM_SETREVIEW, 1);
+    SendSetReview(g_app.display, true);
     EXPECT_TRUE(WaitFor([&] { return title() == status(true) + "  Not found"; }, 2000)) << title();
-    SendMsg(g_app.display, UM_SETREVIEW, 0);
+    SendSetReview(g_app.display, false);
     EXPECT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
     EXPECT_TRUE(WaitFor([&] { return title() == status(false); }, 6000))
         << "the note goes by itself; still " << title();
