@@ -12,8 +12,6 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_window.h"
-#include "display/scroll_view.h"
 #include "link/link_control.h"
 #include "link/link_reopen.h"
 #include "macro/macro_hook.h"
@@ -195,7 +193,7 @@ static MsgResult on_size(Window w) {
         h = 2;
         SetWindowText(g_app.entry, "");
     }
-    PlaceDisplay(g_app.display, 0, h + 6, r.right, r.top - h - 6); // with its scroll bar
+    SendPlace(g_app.display, Rect{0, h + 6, r.right, r.top}); // with its scroll bar
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
     ShowWindow(g_app.entry, true);
 
@@ -240,15 +238,7 @@ static void show_about() {
 // The newest line the display shows (without its line feed): the debugger's prompt while it
 // waits for a command; a hint in the Preferences dialog, and nothing more.
 static std::string newest_display_line() {
-    const DisplayData *d = DisplayDataOf(g_app.display);
-    if (!d)
-        return {};
-    const Scrollback &ring = d->ring;
-    uint32_t s = ring.newest;
-    for (uint32_t k = 0; k < 2 && k < ring.lineCount; ++k, s = SlotBefore(s))
-        if (const char *line = ring.lines[s]; line && ShownLength(line) > 0)
-            return std::string(line, ShownLength(line));
-    return {};
+    return SendQueryNewest(g_app.display);
 }
 
 static MsgResult run_command(Window w, uint32_t id) {

@@ -30,6 +30,9 @@ enum DisplayMsg : Msg {
     UM_MARKEDSIZE = MSG_USER + 9,   // => 0                      0              bytes needed
     UM_GETMARKED = MSG_USER + 10,   // => buffer size            buffer         bytes stored + 1
     UM_APPENDBATCH = MSG_USER + 11, // =| AppendBatch * (owned) or 0, BatchMailbox * or 0   1
+    UM_PLACE = MSG_USER + 12,       // => const Rect * in the parent 0          1
+    UM_QUERYFONT = MSG_USER + 13,   // => 0                      0              font match, 0 none
+    UM_QUERYNEWEST = MSG_USER + 14, // => std::string * to fill  0              1
 };
 
 // Notification codes (MSG_CONTROL to the owner, control id 302), always sent.
@@ -195,4 +198,30 @@ inline size_t SendGetMarked(Window display, std::span<char> buffer) {
 inline std::span<char> MarkedBufferOf(MsgParam mp1, MsgParam mp2) {
     char *data = ParamAs<char>(mp2);
     return data ? std::span<char>(data, size_t(mp1)) : std::span<char>();
+}
+
+// UM_PLACE: places the display and the scroll bar beside it in their parent, together in
+// `area` (lower-left origin): the bar along the right edge, when the area is wide enough.
+inline bool SendPlace(Window display, const Rect &area) {
+    return SendMsg(display, UM_PLACE, ParamOf(&area)) != 0;
+}
+inline const Rect *PlaceAreaOf(MsgParam mp1) {
+    return ParamAs<const Rect>(mp1);
+}
+
+// UM_QUERYFONT: the match (FontInfo::match) of the font the display draws its text in; 0 when
+// it has none.
+inline uint32_t SendQueryFont(Window display) {
+    return uint32_t(SendMsg(display, UM_QUERYFONT));
+}
+
+// UM_QUERYNEWEST: the newest line the display shows with text in it, without its line feed
+// (the debugger's prompt while it waits); empty when there is none, or no display.
+inline std::string SendQueryNewest(Window display) {
+    std::string line;
+    SendMsg(display, UM_QUERYNEWEST, ParamOf(&line));
+    return line;
+}
+inline std::string *NewestLineOutOf(MsgParam mp1) {
+    return ParamAs<std::string>(mp1);
 }
