@@ -244,6 +244,33 @@ TEST_F(DisplayWindow, DisablingAndEnablingTheOwnerRepaintsNothing) {
     EXPECT_TRUE(g_paints.empty()) << g_paints.size() << " paints";
 }
 
+// Other windows learn the display's font and its newest line by asking it; a window that is
+// no display answers nothing.
+TEST_F(DisplayWindow, AnswersWhichFontItDrawsInAndWhatItsNewestLineShows) {
+    ASSERT_NE(d_->fonts.request.match, 0u);
+    EXPECT_EQ(SendQueryFont(w_), d_->fonts.current->match);
+    struct Case {
+        const char *text;
+        const char *newest; // what the display answers after the text
+    };
+    const Case cases[] = {
+        {"", ""},                 // the new display's one empty line
+        {"answer\n", "answer"},   // without its line feed
+        {"prompt> ", "prompt> "}, // the debugger waits: its prompt
+        {"cmd\n", "prompt> cmd"}, // completed by the echo
+        {"\n", "prompt> cmd"},    // an empty newest line: the one before it
+        {"\n", ""},               // two empty lines: nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        if (*c.text)
+            append(c.text);
+        EXPECT_EQ(SendQueryNewest(w_), c.newest);
+    }
+    EXPECT_EQ(SendQueryFont(g_client), 0u);
+    EXPECT_EQ(SendQueryNewest(0), "");
+}
+
 TEST_F(DisplayWindow, ReviewModeFreezesTheViewAndNotifies) {
     lines(100);
     ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));

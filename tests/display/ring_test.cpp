@@ -278,6 +278,29 @@ TEST(Ring, RandomBytesKeepTheRingConsistent) {
     }
 }
 
+// The newest line that shows anything, of the newest two, without its line feed.
+TEST(Ring, NewestShownTextLooksAtTheTwoNewestLines) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"abc\n"}, "abc"},
+        {{"abc\n", "prompt> "}, "prompt> "},
+        {{"abc\n", "\n"}, "abc"},
+        {{"abc\n", "\n", "\n"}, ""},
+        {{"abc\n", "\n", "x"}, "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pieces.empty() ? std::string("nothing") : c.pieces.back());
+        DataPtr d = MakeDisplay();
+        for (const std::string &p : c.pieces)
+            Append(d.get(), p);
+        EXPECT_EQ(NewestShownText(d->ring), c.shown);
+    }
+}
+
 TEST(Ring, SlotArithmeticWraps) {
     EXPECT_EQ(SlotBefore(0), kRingSlots - 1);
     EXPECT_EQ(SlotAfter(kRingSlots - 1), 0u);

@@ -91,6 +91,42 @@ class WheelPaint : public DisplayWindowTest {
     int32_t height_ = 0;
 };
 
+// The display places itself and its bar in the area the client gives it: the bar along the
+// right edge, or no bar where the area is too narrow for both.
+TEST_F(WheelPaint, TheDisplayPlacesItselfAndItsBarInTheAreaItIsGiven) {
+    const Window bar = d_->bar.window;
+    const int32_t barWidth = ScrollBarWidth();
+    ASSERT_GT(barWidth, 0);
+    struct Case {
+        const char *name;
+        Rect area;
+        bool withBar;
+    };
+    const Case cases[] = {
+        {"wide enough for both", Rect{10, 20, 510, 320}, true},
+        {"just wide enough", Rect{0, 0, 2 * barWidth + 1, 300}, true},
+        {"too narrow for both", Rect{0, 0, 2 * barWidth, 300}, false},
+        {"wide again", Rect{0, 0, 600, height_}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t width = c.area.right - c.area.left, height = c.area.top - c.area.bottom;
+        const int32_t textWidth = width - (c.withBar ? barWidth : 0);
+        ASSERT_TRUE(SendPlace(w_, c.area));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return d_->view.clientRect.right == textWidth && d_->view.clientRect.top == height;
+            },
+            30000));
+        EXPECT_EQ(WindowRect(w_).right, textWidth);
+        EXPECT_EQ(WindowVisible(bar), c.withBar);
+        if (c.withBar) {
+            EXPECT_EQ(WindowRect(bar).right, barWidth);
+            EXPECT_EQ(WindowRect(bar).top, height);
+        }
+    }
+}
+
 TEST_F(WheelPaint, TheWheelScrollsThreeLinesANotchAndPaintsAsAWholeRepaint) {
     compare("at the newest line");
     ASSERT_TRUE(SimulateWheel(w_, 120));
