@@ -17,22 +17,23 @@
 #include <string_view>
 #include <vector>
 
+// "=|" posted, "=>" sent.
 enum DisplayMsg : Msg {
-    //                                 mp1                    mp2              result
-    UM_APPENDTEXT = MSG_USER + 1,   // =| => heap string (owned) 0              1
-    UM_SETFONTSIZE = MSG_USER + 2,  // => points (low 16 bits)   0              1 chosen, 0 none
-    UM_COPYMARKED = MSG_USER + 3,   // => 0                      0              1 copied, 0 no mark
-    UM_UNMARK = MSG_USER + 4,       // => 0                      0              1
-    UM_ERASEALL = MSG_USER + 5,     // => 0                      0              1
-    UM_SETREVIEW = MSG_USER + 6,    // => 1 enter, 0 leave       0              1 changed
-    UM_SEARCH = MSG_USER + 7,       // => pattern (upper-cased in place) 0      non-zero found
-    UM_SEARCHNEXT = MSG_USER + 8,   // => 0                      0              non-zero found
-    UM_MARKEDSIZE = MSG_USER + 9,   // => 0                      0              bytes needed
-    UM_GETMARKED = MSG_USER + 10,   // => buffer size            buffer         bytes stored + 1
-    UM_APPENDBATCH = MSG_USER + 11, // =| AppendBatch * (owned) or 0, BatchMailbox * or 0   1
-    UM_PLACE = MSG_USER + 12,       // => const Rect * in the parent 0          1
-    UM_QUERYFONT = MSG_USER + 13,   // => 0                      0              font match, 0 none
-    UM_QUERYNEWEST = MSG_USER + 14, // => std::string * to fill  0              1
+    //                                     mp1                       mp2      result
+    UM_APPENDTEXT = MSG_USER + 1,   // =| => heap string (owned)       0        1
+    UM_SETFONTSIZE = MSG_USER + 2,  // =>    points (low 16 bits)      0        1 chosen, 0 none
+    UM_COPYMARKED = MSG_USER + 3,   // =>    0                         0        1 copied, 0 no mark
+    UM_UNMARK = MSG_USER + 4,       // =>    0                         0        1
+    UM_ERASEALL = MSG_USER + 5,     // =>    0                         0        1
+    UM_SETREVIEW = MSG_USER + 6,    // =>    1 enter, 0 leave          0        1 changed
+    UM_SEARCH = MSG_USER + 7,       // =>    pattern (upper-cased)     0        non-zero found
+    UM_SEARCHNEXT = MSG_USER + 8,   // =>    0                         0        non-zero found
+    UM_MARKEDSIZE = MSG_USER + 9,   // =>    0                         0        bytes needed
+    UM_GETMARKED = MSG_USER + 10,   // =>    buffer size               buffer   bytes stored + 1
+    UM_APPENDBATCH = MSG_USER + 11, // =|    AppendBatch * (owned) or 0, BatchMailbox * or 0; 1
+    UM_PLACE = MSG_USER + 12,       // =>    area: const Rect *        0        1
+    UM_QUERYFONT = MSG_USER + 13,   // =>    0                         0        font match, 0 none
+    UM_QUERYNEWEST = MSG_USER + 14, // =>    std::string * to fill     0        1
 };
 
 // Notification codes (MSG_CONTROL to the owner, control id 302), always sent.
