@@ -12,8 +12,11 @@
 #include <string_view>
 
 struct LineEdit {
-    std::string text; // the line so far, without its line feed
-    AttrRuns runs;    // its attributes (RunsValid for text)
+    // The line so far, without its line feed, to be shown as a finished line (CellOptions
+    // with `finished`): what a read cut off waits in `pending`. Its end may look like the start
+    // of a character only while `pending` begins with a byte that cannot continue it.
+    std::string text;
+    AttrRuns runs; // its attributes (RunsValid for text)
     // Where the next write goes: the start of a cell of `text`, or its end.
     size_t cursor = 0;
     // The start of a character that the last write cut off (UTF-8 only, 1 to 3 bytes); it is

@@ -11,51 +11,51 @@ namespace {
 constexpr uint32_t kValueCap = 100000;
 constexpr size_t kPartsMax = 8;
 
-// One parameter: its colon-separated parts, a part with no digits being absent.
+// One parameter: its colon-separated parts, a part with no digits being absent. Only the
+// first `parts` (at most kPartsMax) are set.
 struct Param {
-    uint32_t part[kPartsMax] = {};
-    bool present[kPartsMax] = {};
-    size_t parts = 0; // how many there were, counting those beyond kPartsMax
+    uint32_t part[kPartsMax];
+    uint32_t present; // a bit for each part that has digits
+    size_t parts;     // how many there were, counting those beyond kPartsMax
 };
 
 // The parameters of a sequence in order. Every ';' ends one and begins another, so that an
 // empty sequence is one empty parameter and so is what follows a last ';'.
 struct Params {
-    std::string_view rest;
+    const char *p, *end;
     bool more = true;
 };
 
 // Reads the next parameter; false when there is none left.
-bool next_param(Params &ps, Param *out) {
+bool next_param(Params &ps, Param &out) {
     if (!ps.more)
         return false;
-    const std::string_view s = ps.rest;
-    Param p;
-    size_t i = 0;
+    const char *p = ps.p;
+    out.parts = 0;
+    out.present = 0;
     for (;;) {
         uint32_t value = 0;
-        bool digits = false;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-            value = value * 10 + uint32_t(s[i] - '0');
-            if (value > kValueCap)
-                value = kValueCap;
-            digits = true;
+        const char *digits = p;
+        for (; p < ps.end && unsigned(*p - '0') <= 9; ++p)
+            value = value < kValueCap ? value * 10 + uint32_t(*p - '0') : kValueCap;
+        if (out.parts < kPartsMax) {
+            out.part[out.parts] = value;
+            out.present |= uint32_t(p != digits) << out.parts;
         }
-        if (p.parts < kPartsMax) {
-            p.part[p.parts] = value;
-            p.present[p.parts] = digits;
-        }
-        ++p.parts;
-        if (i < s.size() && s[i] == ':') {
-            ++i;
+        ++out.parts;
+        if (p < ps.end && *p == ':') {
+            ++p;
             continue;
         }
         break;
     }
-    ps.more = i < s.size(); // the byte there is a ';'
-    ps.rest = s.substr(ps.more ? i + 1 : i);
-    *out = p;
+    ps.more = p < ps.end; // the byte there is a ';'
+    ps.p = ps.more ? p + 1 : p;
     return true;
+}
+
+bool present(const Param &p, size_t k) {
+    return k < kPartsMax && (p.present >> k & 1);
 }
 
 bool is_byte(const Param &p, size_t k) {
@@ -79,10 +79,10 @@ uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
 
 // 38, 48 or 58 with its values as colon-separated parts: 5:N, 2:R:G:B or 2:ID:R:G:B.
 void extended_parts(TextAttr &a, uint32_t target, const Param &p) {
-    if (p.parts < 2 || (p.part[1] == 0 && !p.present[1]))
+    if (p.parts < 2 || (p.part[1] == 0 && !present(p, 1)))
         return;
     if (p.part[1] == 5) {
-        if (p.parts == 3 && p.present[2] && is_byte(p, 2))
+        if (p.parts == 3 && present(p, 2) && is_byte(p, 2))
             set_color(a, target, COLOR_KIND_PALETTE, p.part[2]);
         return;
     }
@@ -105,13 +105,13 @@ void extended_params(TextAttr &a, uint32_t target, Params &ps) {
     Params look = ps;
     Param p;
     uint32_t kind;
-    if (!next_param(look, &p) || !simple_value(p, &kind))
+    if (!next_param(look, p) || !simple_value(p, &kind))
         return;
     ps = look;
     const size_t count = kind == 5 ? 1 : kind == 2 ? 3 : 0;
     uint32_t values[3] = {};
     for (size_t i = 0; i < count; ++i) {
-        if (!next_param(look, &p) || !simple_value(p, &values[i]))
+        if (!next_param(look, p) || !simple_value(p, &values[i]))
             return; // cut short: what remains applies on its own
         ps = look;
     }
@@ -162,15 +162,15 @@ void ApplySgr(TextAttr &attr, std::string_view params) {
     for (char c : params)
         if (!(c >= '0' && c <= '9') && c != ';' && c != ':')
             return;
-    Params ps{params};
+    Params ps{params.data(), params.data() + params.size()};
     Param p;
-    while (next_param(ps, &p)) {
+    while (next_param(ps, p)) {
         const uint32_t code = p.part[0];
         const bool extended = code == 38 || code == 48 || code == 58;
         if (p.parts > 1) {
             if (extended)
                 extended_parts(attr, code, p);
-            else if (code == 4 && p.present[1] && p.part[1] <= 5)
+            else if (code == 4 && present(p, 1) && p.part[1] <= 5)
                 set_flag(attr, ATTR_UNDERLINE, p.part[1] != 0);
         } else if (extended) {
             extended_params(attr, code, ps);

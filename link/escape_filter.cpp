@@ -100,7 +100,7 @@ void report(EscapeFilter &f, size_t at, std::vector<AttrChange> *changes, size_t
     const TextAttr before = f.attr;
     ApplySgr(f.attr, std::string_view(f.csi, f.length));
     f.length = 0;
-    if (!changes || f.attr == before)
+    if (f.attr == before)
         return;
     if (changes->size() > firstOfCall && changes->back().offset == at)
         changes->back().attr = f.attr;
@@ -131,7 +131,7 @@ size_t FilterEscapes(EscapeFilter &f, const char *in, size_t n, char *out,
         }
         const unsigned char c = static_cast<unsigned char>(in[i++]);
         const Taken taken = in_sequence(f, c);
-        if (taken == Taken::Sgr)
+        if (taken == Taken::Sgr && changes)
             report(f, kept, changes, firstOfCall);
         if (taken != Taken::No)
             continue;

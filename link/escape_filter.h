@@ -17,7 +17,7 @@ struct EscapeFilter {
     enum class State : uint8_t { Text, Escape, Intermediate, Csi, String, StringEscape };
     State state = State::Text;
     uint16_t length = 0; // bytes of the current CSI so far
-    // The attribute the SGR sequences so far have set, whatever the mode.
+    // Colour mode: the attribute the SGR sequences so far have set.
     TextAttr attr;
     char csi[kEscapeCsiMax]; // the parameter and intermediate bytes of the current CSI
 };

@@ -89,4 +89,18 @@ TEST(CharWidth, TheTableIsSortedDisjointAndListsOnlyWidthsZeroAndTwo) {
     }
 }
 
+// CharWidth answers some code points without the search; every code point's answer is the
+// table's.
+TEST(CharWidth, EveryCodePointHasTheTablesWidth) {
+    const auto table = CharWidthRanges();
+    size_t next = 0;
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        while (next < table.size() && table[next].last < cp)
+            ++next;
+        const int expected =
+            next < table.size() && table[next].first <= cp ? int(table[next].width) : 1;
+        ASSERT_EQ(CharWidth(cp), expected) << std::hex << "U+" << uint32_t(cp);
+    }
+}
+
 } // namespace

@@ -73,6 +73,12 @@ const Case kCases[] = {
      "x\xc2\xb8\xad", 2},
     {"a character cut off before a return is its bytes", "ab\xe4\rx", "xb\xc3\xa4", 1},
     {"a character cut over two writes is joined", "ab\xe4\xb8\xad", "ab\xe4\xb8\xad", 4},
+    {"a lead byte that the next one shows broken stays as it came",
+     "a\xcf\xda"
+     "b",
+     "a\xcf\xda"
+     "b",
+     4},
     {"appended bytes stay as they came",
      "a\xff"
      "b",
