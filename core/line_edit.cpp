@@ -32,7 +32,8 @@ Unit unit_at(const LineEdit &e, std::string_view s) {
     return {step.length, uint8_t(CharWidth(step.cp)), false};
 }
 
-// Writes `data` (no cut-off character at its end) at a cursor inside the line.
+// Writes `data` at the cursor cell by cell, its broken bytes as their Latin-1 characters; past
+// the end of the line it appends.
 void overwrite(LineEdit &e, std::string_view data, TextAttr attr) {
     std::string repl;
     repl.reserve(data.size() + 1);

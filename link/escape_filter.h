@@ -27,8 +27,9 @@ struct EscapeFilter {
 // two-byte forms (ESC, intermediates, one final byte). A byte that cannot belong to the
 // sequence it stands in (a line feed, a control, a byte above 0x7E) ends that sequence and is
 // kept as text, so broken input never swallows a line; so does a CSI beyond 256 bytes. A
-// string has no such limit: whatever its length, nothing of it shows, and a line feed ends it.
-// CAN and SUB cancel a sequence and go with it. Returns the count kept; `out` may be `in`.
+// string, however long, shows nothing of itself: it runs to its terminator or to a line feed,
+// which is kept. CAN and SUB cancel a sequence and go with it. Returns the count kept; `out` may be
+// `in`.
 //
 // Colour mode (`changes` given): each SGR sequence that changes `f.attr` appends the offset in
 // this call's output where it stood and the new attribute; the output before the first change
