@@ -11,7 +11,7 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "link/link_control.h"
+#include "link/link_session.h"
 #include "platform/fault_guard.h"
 #include "platform/frame.h"
 #include "platform/test_devices.h"
