@@ -49,12 +49,12 @@ struct LineProgram {
 // - Without a handle (never opened, failed to open, dropped and not yet reopened, closed at
 //   shutdown) a write fails at once and waits for nothing; the caller decides what the user
 //   hears (a beep while a reopen is pending, else "Terminal connection broken.").
-// - Nothing waits for anything else while holding the lock (no window, thread or other lock
-//   of ours), and every write ends within the write time-out: a serial line's control block
-//   says 1 s (ConfigureLine sets it), and sockets and FIFOs are held to the same 1 s by the
-//   device. So a thread waits for the lock at most as long as the write ahead of it may
-//   take, and the user-interface thread's key of direct mode waits at most that long plus
-//   its own write.
+// - Whoever holds the lock waits meanwhile for no window, no thread and no other lock (the
+//   device's brief locks of its own aside), and every write ends within the write time-out:
+//   a serial line's control block says 1 s (ConfigureLine sets it), and sockets and FIFOs
+//   are held to the same 1 s by the device. So a thread waits for the lock at most as long
+//   as the write ahead of it may take, and the user-interface thread's key of direct mode
+//   waits at most that long plus its own write.
 // - The receive thread's reads take no lock: a read may wait without limit. It reads the
 //   handle it was started on (taken once, so a thread given up on at a reopen never reads
 //   the new link) and the close wakes it.

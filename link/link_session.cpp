@@ -121,7 +121,7 @@ static bool start_link(const std::string &name, bool again, std::string *why) {
         ConfigureLine();
     if (again)
         show_notice("--- The link to " + name + " is open again ---\n");
-    const LinkHandle taken = g_link.port.handle();
+    const LinkHandle taken = g_link.port.handle(); // only this thread opens and closes it
     g_link.receiveThread =
         Thread(RECEIVE_STACK_SIZE, [taken, number] { ReceiveThread(taken, number); });
     return true;
