@@ -20,7 +20,7 @@ namespace {
 
 // More than a pseudo-terminal's or a socket's buffers hold, so the write is in progress,
 // waiting for room, for as long as the far end does not read.
-constexpr size_t kLongWrite = 256 * 1024;
+constexpr size_t kLongWrite = 1024 * 1024;
 // What a writer that is never let through waits at most before it is given up as hung.
 constexpr auto kHung = std::chrono::seconds(30);
 
@@ -114,7 +114,7 @@ TEST_F(PortLink, ACloseWaitsForTheWriteInProgress) {
         ASSERT_FALSE(done.load()) << "the far end's buffer took the whole write";
         std::string got;
         std::thread farEnd([&] {
-            SleepMs(300); // after the close has begun
+            SleepMs(150); // after the close has begun
             got = end->readSome(text.size(), 10000);
         });
         CloseLinkForShutdown(); // as the engine does, on this thread
