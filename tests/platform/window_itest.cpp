@@ -1,9 +1,9 @@
 // The window layer on the real offscreen platform: routing, posting and sending across
 // threads, timers, stale handles, and sends served while a modal dialog runs.
-#include "platform/application.h"
-#include "platform/dialog.h"
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/os/thread.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
 
