@@ -279,8 +279,8 @@ Window BuildDialog(Window owner, uint32_t templateId, WindowProc proc) {
     }
     return dlg;
 }
-} // namespace
 
+// A dialog's controls are windows of their own; they go with it.
 void DestroyDialogControls(Window dlg) {
     DialogWidget *d = DialogOf(dlg);
     if (!d)
@@ -289,6 +289,16 @@ void DestroyDialogControls(Window dlg) {
         RemoveWindow(w);
     d->controls.clear();
 }
+
+// A dialog procedure passes messages on to DefaultDialogProc; what reaches DefaultProc is
+// left alone.
+MsgResult NoDefault(Window, Msg, MsgParam, MsgParam) {
+    return 0;
+}
+
+const WinKindOps kDialogOps{NoDefault, DestroyDialogControls};
+[[maybe_unused]] const bool kDialogKind = RegisterWinKind(WinKind::Dialog, &kDialogOps);
+} // namespace
 
 MsgResult DefaultDialogProc(Window dlg, Msg msg, MsgParam mp1, MsgParam) {
     if (msg == MSG_COMMAND && (mp1 == 1 || mp1 == 2))

@@ -78,8 +78,9 @@ bool IsEditingKey(uint32_t flags, uint32_t vk, uint32_t ch) {
     }
     return ch >= 0x20;
 }
-} // namespace
 
+// The entry field's own procedure, at the end of its chain and its default handling: it keeps
+// the editing keys and hands the rest to its owner.
 MsgResult EntryBaseProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     if (msg != MSG_KEY)
         return 0;
@@ -110,6 +111,10 @@ MsgResult EntryBaseProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     }
     return 1;
 }
+
+const WinKindOps kEntryOps{EntryBaseProc, nullptr};
+[[maybe_unused]] const bool kEntryKind = RegisterWinKind(WinKind::Entry, &kEntryOps);
+} // namespace
 
 Window CreateEntryField(Window parent, uint32_t id, uint32_t textLimit) {
     Window w = 0;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +16,22 @@ class QTimer;
 struct ThreadQueue;
 
 enum class WinKind { Object, Proc, Entry, Frame, Dialog, Control };
+constexpr size_t kWinKindCount = size_t(WinKind::Control) + 1;
+
+// What windows of one kind do that the others do not. The file of a kind registers its
+// operations; a kind that registers none, or leaves one out, gets the plain handling.
+struct WinKindOps {
+    // DefaultProc of the kind's windows. Plain: MSG_CLOSE ends the program's loop.
+    WindowProc defaultProc = nullptr;
+    // Lets go of what the kind's window holds in the table beside its own handle (a dialog's
+    // controls), once its procedure had MSG_DESTROY. Plain: nothing.
+    void (*destroyParts)(Window w) = nullptr;
+};
+// Registers the operations of `kind`; `ops` lives as long as the program. Returns true, so
+// a kind's file can register when it is loaded.
+bool RegisterWinKind(WinKind kind, const WinKindOps *ops);
+// The operations `kind` registered, or null.
+const WinKindOps *KindOps(WinKind kind);
 
 struct WindowEntry {
     uint16_t generation = 0;
@@ -58,7 +75,3 @@ extern bool g_paintAfresh;
 inline int FlipY(const QWidget *wgt, int y) {
     return wgt->height() - y;
 }
-
-// Defined by the entry field and dialog files.
-MsgResult EntryBaseProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
-void DestroyDialogControls(Window dlg);

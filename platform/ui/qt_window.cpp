@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <array>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +37,8 @@ namespace {
 std::mutex g_tableLock;
 std::vector<WindowEntry> g_table(1); // slot 0 is never used
 std::map<std::string, WindowProc, std::less<>> g_classes;
+// Filled while the kinds' files are loaded, before any window exists.
+constinit std::array<std::atomic<const WinKindOps *>, kWinKindCount> g_kinds{};
 thread_local std::unique_ptr<ThreadQueue> t_queue;
 
 constexpr Window MakeHandle(uint32_t index, uint16_t gen) {
@@ -347,6 +351,15 @@ MsgResult Deliver(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     return proc(w, msg, mp1, mp2);
 }
 
+bool RegisterWinKind(WinKind kind, const WinKindOps *ops) {
+    g_kinds[size_t(kind)].store(ops);
+    return true;
+}
+
+const WinKindOps *KindOps(WinKind kind) {
+    return g_kinds[size_t(kind)].load();
+}
+
 bool RegisterWindowClass(std::string_view name, WindowProc proc) {
     std::lock_guard lock(g_tableLock);
     return g_classes.emplace(std::string(name), proc).second;
@@ -418,8 +431,8 @@ void DestroyWindow(Window w) {
         if (!LookupWindow(w, &cur))
             return;
         Deliver(w, MSG_DESTROY, 0, 0);
-        if (cur.kind == WinKind::Dialog)
-            DestroyDialogControls(w);
+        if (const WinKindOps *ops = KindOps(cur.kind); ops && ops->destroyParts)
+            ops->destroyParts(w);
         RemoveWindow(w);
         if (QObject *obj = cur.obj.data()) {
             if (auto *wgt = qobject_cast<QWidget *>(obj))
@@ -488,11 +501,8 @@ MsgResult DefaultProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     WindowEntry e;
     if (!LookupWindow(w, &e))
         return 0;
-    switch (e.kind) {
-    case WinKind::Entry: return EntryBaseProc(w, msg, mp1, mp2);
-    case WinKind::Dialog: return 0;
-    default: break;
-    }
+    if (const WinKindOps *ops = KindOps(e.kind); ops && ops->defaultProc)
+        return ops->defaultProc(w, msg, mp1, mp2);
     if (msg == MSG_CLOSE)
         PostMsg(w, MSG_QUIT);
     return 0;
