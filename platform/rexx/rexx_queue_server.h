@@ -1,5 +1,5 @@
-// The data-queue service of one macro run, used by the REXX seam only: the interpreter's
-// external-queue protocol, served on 127.0.0.1 for one queue whose name is a random token.
+// Private to the REXX seam: the data-queue service of one macro run, the interpreter's
+// external-queue protocol served on 127.0.0.1 for one queue whose name is a random token.
 #pragma once
 
 #include "platform/rexx/rexx.h"

@@ -3,7 +3,8 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/qt_internal.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,9 +2,12 @@
 // fresh whole-window render into an image.
 #include "platform/testing/test_pixels.h"
 
-#include "platform/ui/qt_internal.h"
+#include "platform/ui/qt_fonts.h"
 #include "platform/ui/qt_latin1_glyphs.h"
 #include "platform/ui/qt_paint_context.h"
+#include "platform/ui/qt_proc_window.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -57,10 +60,7 @@ bool RepaintedPixels(Window w, WindowPixels *out) {
         QWidget *wgt = WidgetOf(w);
         if (!wgt)
             return;
-        g_paintAfresh = true;
-        QPixmap fresh = wgt->grab();
-        g_paintAfresh = false;
-        ok = to_pixels(fresh.toImage(), out);
+        ok = to_pixels(GrabAfresh(wgt).toImage(), out);
     });
     return ok;
 }

@@ -1,6 +1,5 @@
 // The application object, shutdown signals through a self-pipe, and event pumping.
 #include "platform/ui/application.h"
-#include "platform/ui/qt_internal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

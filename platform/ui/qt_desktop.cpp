@@ -1,7 +1,8 @@
 // Message boxes, alarms and tones, clipboard, and the help window.
 #include "platform/ui/desktop.h"
-#include "platform/ui/qt_internal.h"
 #include "platform/ui/qt_text_fit.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
 
 #include <QAbstractButton>
 #include <QApplication>

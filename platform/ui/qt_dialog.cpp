@@ -2,8 +2,11 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/qt_internal.h"
+#include "platform/ui/qt_keys.h"
 #include "platform/ui/qt_text_fit.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
+#include "platform/ui/qt_window_text.h"
 #include "platform/ui/templates.h"
 
 #include <QApplication>

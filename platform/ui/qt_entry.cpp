@@ -1,8 +1,10 @@
 // The single-line entry field: keys go through the window's procedure chain first; its own
 // procedure keeps the editing keys and hands the rest to its owner.
 #include "platform/ui/keys.h"
-#include "platform/ui/qt_internal.h"
-#include "platform/ui/qt_paint_context.h"
+#include "platform/ui/qt_fonts.h"
+#include "platform/ui/qt_keys.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
 
 #include <QApplication>
 #include <QFontMetrics>

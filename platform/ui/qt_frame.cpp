@@ -3,7 +3,10 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/qt_internal.h"
+#include "platform/ui/qt_input_hold.h"
+#include "platform/ui/qt_keys.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
 #include "platform/ui/templates.h"
 
 #include <QAction>

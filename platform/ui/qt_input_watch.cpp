@@ -1,7 +1,7 @@
 // The one-shot watch on the next key or button press, as an application-wide event filter.
 #include "platform/ui/input_watch.h"
 
-#include "platform/ui/qt_internal.h"
+#include "platform/ui/qt_ui_thread.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-// Private to the platform: the pixels a window keeps between paints (KeepWindowPixels).
+// Private to the window layer: the pixels a window keeps between paints (KeepWindowPixels).
 #pragma once
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // Translation of Qt key events into MSG_KEY parameters.
+#include "platform/ui/qt_keys.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/qt_internal.h"
 
 #include <QKeyEvent>
 

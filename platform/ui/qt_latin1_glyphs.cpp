@@ -1,7 +1,7 @@
 // Latin-1 glyph tables of the fonts the display draws in.
 #include "platform/ui/qt_latin1_glyphs.h"
 
-#include "platform/ui/qt_paint_context.h"
+#include "platform/ui/qt_fonts.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-// Private to the platform: the glyphs of the Latin-1 characters in one font, looked up once.
+// Private to the window layer: the glyphs of the Latin-1 characters in one font, looked up once.
 #pragma once
 
 #include <QGlyphRun>

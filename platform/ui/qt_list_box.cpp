@@ -2,7 +2,8 @@
 #include "platform/ui/list_box.h"
 
 #include "platform/ui/dialog.h"
-#include "platform/ui/qt_internal.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
 
 #include <QListWidget>
 #include <QStringList>

@@ -1,4 +1,4 @@
-// Private to the platform: the drawing context handed to MSG_PAINT, over a QPainter.
+// Private to the window layer: the drawing context handed to MSG_PAINT, over a QPainter.
 #pragma once
 
 #include "platform/ui/paint.h"
@@ -32,6 +32,3 @@ class QtPaintContext : public PaintContext {
     const class Latin1Glyphs *glyphs_ = nullptr;
     bool painted_ = false;
 };
-
-// The font behind a match number of the public font list.
-const QFont *FontForMatch(uint32_t match);

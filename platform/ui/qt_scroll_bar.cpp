@@ -1,7 +1,8 @@
 // The vertical scroll bar control over QScrollBar: set by its owner, moved by the user.
 #include "platform/ui/scroll_bar.h"
 
-#include "platform/ui/qt_internal.h"
+#include "platform/ui/qt_ui_thread.h"
+#include "platform/ui/qt_window_table.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-// Private to the platform's Qt files: what a text needs where a widget draws it, so dialogs
+// Private to the window layer: what a text needs where a widget draws it, so dialogs
 // and message boxes are made wide enough for their texts and tests can check that they are.
 #pragma once
 

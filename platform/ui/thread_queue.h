@@ -1,4 +1,4 @@
-// Private to the platform: the message queue of a thread other than the user-interface one.
+// Private to the window layer: the message queue of a thread other than the user-interface one.
 #pragma once
 
 #include "platform/ui/window.h"

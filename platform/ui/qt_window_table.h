@@ -1,18 +1,18 @@
-// Private to the platform's Qt files: the handle table and the helpers they share.
+// Private to the window layer: the handle table, the kinds' operations, delivery to procedures.
 #pragma once
 
 #include "platform/ui/window.h"
 
-#include <QEvent>
-#include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
+class QObject;
 class QTimer;
+class QWidget;
 struct ThreadQueue;
 
 enum class WinKind { Object, Proc, Entry, Frame, Dialog, Control };
@@ -48,30 +48,23 @@ struct WindowEntry {
     std::map<uint32_t, QTimer *> timers;
 };
 
-// Looks up a live handle; the copy is taken under the table's lock.
-bool LookupWindow(Window w, WindowEntry *out);
+// The procedure of a registered class, or null.
+WindowProc ClassProc(std::string_view cls);
+// Enters a window and returns its handle; 0 when the table is full.
+Window AddWindow(WindowEntry e);
 // Adds a user-interface window for `obj` (already created) and returns its handle.
 Window AddUiWindow(WinKind kind, QObject *obj, std::string_view cls, WindowProc proc, Window parent,
                    Window owner, uint32_t id);
+// Looks up a live handle; the copy is taken under the table's lock.
+bool LookupWindow(Window w, WindowEntry *out);
+// Runs `fn` on the live window's entry under the table's lock; false when w is not one.
+bool WithWindowEntry(Window w, const std::function<void(WindowEntry &)> &fn);
+// Takes the window out of the table and deletes its timers.
 void RemoveWindow(Window w);
+// Takes every window served by `queue` out of the table.
+void RemoveWindowsOfQueue(const ThreadQueue *queue);
+// The handle of the window `obj` belongs to (its own, or its nearest parent's).
 Window HandleOfObject(const QObject *obj);
 QWidget *WidgetOf(Window w);
 // Calls the window's current procedure on this thread.
 MsgResult Deliver(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
-// Runs `fn` on the user-interface thread and waits (directly when already there).
-void RunOnUi(const std::function<void()> &fn);
-// Translates a Qt key event into MSG_KEY parameters; false for keys we do not model.
-bool TranslateKey(const class QKeyEvent *e, MsgParam *mp1, MsgParam *mp2);
-// Copies Latin-1 text and a terminating zero into buf of `size` bytes; returns the bytes copied.
-size_t CopyOut(const class QString &text, char *buf, size_t size);
-// Input holds (HoldInput, HoldMenuBar): the widget and its children refuse input; their key
-// events go to `keysTo`'s procedure when it is not 0.
-void HoldWidget(QWidget *wgt, Window keysTo, bool hold);
-bool WidgetHeld(const QWidget *wgt);
-// While set, windows that keep their pixels paint afresh into whatever is painted on: a
-// render of the window for a test compares the kept pixels with a whole new paint.
-extern bool g_paintAfresh;
-// Widget height, for flipping between Qt's top-left and our lower-left coordinates.
-inline int FlipY(const QWidget *wgt, int y) {
-    return wgt->height() - y;
-}
