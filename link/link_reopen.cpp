@@ -9,7 +9,7 @@
 #include "core/log_file.h"
 #include "link/link_control.h"
 #include "link/shown_text.h"
-#include "platform/link_device.h"
+#include "platform/os/link_device.h"
 #include "resources/timer_ids.h"
 #include "settings/preferences.h"
 
