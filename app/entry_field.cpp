@@ -5,7 +5,7 @@
 #include "core/app_state.h"
 #include "core/link_state.h"
 #include "display/display_window.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <cctype>
 #include <cstdint>

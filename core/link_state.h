@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/string_queue.h"
-#include "platform/link_device.h"
-#include "platform/thread.h"
+#include "platform/os/link_device.h"
+#include "platform/os/thread.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The receive thread: the only reader of the link, routing each chunk by the capture mode.
 #pragma once
 
-#include "platform/link_device.h"
+#include "platform/os/link_device.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "core/display_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 #include "settings/user_profile.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The link device against real pseudo-terminals, sockets, TCP, FIFOs and ordinary files.
-#include "platform/link_device.h"
+#include "platform/os/link_device.h"
 
 #include "link_test_support.h"
 

@@ -4,7 +4,7 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "link_test_support.h"
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 #include "settings/user_profile.h"
 
 #include <chrono>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/link_state.h"
-#include "platform/link_device.h"
-#include "platform/test_devices.h"
+#include "platform/os/link_device.h"
+#include "platform/testing/test_devices.h"
 
 #include <string>
 
