@@ -30,7 +30,9 @@ using LinkReadProgress = void (*)(void *context, size_t got);
 // filled its buffer the next one reads at once, before waiting on the line.
 long LinkRead(LinkHandle h, void *buf, size_t n, LinkReadProgress progress = nullptr,
               void *context = nullptr);
-// Writes all n bytes; false on any error.
+// Writes all n bytes; false on any error, or when they were not all taken within the write
+// time-out (a serial line's control block says how long, 1 s unless set; sockets and FIFOs
+// keep 1 s). A close in another thread ends the write at once.
 bool LinkWrite(LinkHandle h, const void *buf, size_t n);
 // Why the latest failed write on h failed, in the user's terms; empty when none failed, and
 // "No port or pipe is open" for a handle that is not (or no longer) open.

@@ -536,11 +536,35 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
     if (e->closed || e->broken)
         return writeFailed(*e, e->closed ? kClosedHere : kPeerGone);
     const char *p = static_cast<const char *>(buf);
+    int limitMs;
+    {
+        std::lock_guard g(e->dcbLock);
+        uint16_t wt = e->dcbKnown ? e->dcb.writeTimeout : kDefaultWriteTimeout;
+        limitMs = wt ? int(wt) * 10 : kDefaultWriteTimeout * 10;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    auto msLeft = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   deadline - std::chrono::steady_clock::now())
+            .count();
+    };
     if (e->access == Access::Socket) {
+        // A peer that stops reading fills the socket; the write waits for room within the
+        // write time-out, as a serial line's does, so no writer is held for longer.
         while (n > 0) {
-            ssize_t put = ::send(e->fd, p, n, MSG_NOSIGNAL);
+            ssize_t put = ::send(e->fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (put < 0 && errno == EINTR)
                 continue;
+            if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !e->closed) {
+                const auto left = msLeft();
+                if (left <= 0)
+                    return writeFailed(*e, kTimedOut);
+                // A close shuts the socket down, which ends this wait too.
+                pollfd q{e->fd, POLLOUT, 0};
+                if (::poll(&q, 1, int(left)) < 0 && errno != EINTR)
+                    return writeFailed(*e, errno);
+                continue;
+            }
             if (put <= 0 || e->closed) {
                 const int error = put < 0 ? errno : 0;
                 e->broken = true;
@@ -551,13 +575,6 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
         }
         return true;
     }
-    int limitMs;
-    {
-        std::lock_guard g(e->dcbLock);
-        uint16_t wt = e->dcbKnown ? e->dcb.writeTimeout : kDefaultWriteTimeout;
-        limitMs = wt ? int(wt) * 10 : kDefaultWriteTimeout * 10;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (n > 0) {
         ssize_t put = ::write(e->fd, p, n);
         if (put > 0) {
@@ -574,9 +591,7 @@ bool LinkWrite(LinkHandle h, const void *buf, size_t n) {
             return writeFailed(*e, error);
         }
         // The line does not take more now: wait within the write time-out, or for a close.
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
+        const auto left = msLeft();
         if (left <= 0)
             return writeFailed(*e, kTimedOut);
         pollfd q[2] = {{e->fd, POLLOUT, 0}, {e->wake[0], POLLIN, 0}};

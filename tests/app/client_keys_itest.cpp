@@ -211,7 +211,7 @@ class ClientKeys : public ::testing::Test {
         g_events.clear();
     }
     void TearDown() override {
-        g_link.handle = 0;
+        g_link.port.detach();
         wire_.reset();
     }
 
@@ -569,11 +569,11 @@ TEST_F(DirectMode, KeysWriteTheirBytesAndNothingElse) {
 }
 
 TEST_F(DirectMode, AFailedWriteIsNotReported) {
-    g_link.handle = 0;
+    g_link.port.detach();
     EXPECT_EQ(type(CH, 0, 'x'), 1u);
     drain();
     EXPECT_TRUE(g_events.empty());
-    g_link.handle = link_->handle();
+    g_link.port.attach(link_->handle(), LINK_PIPE);
     EXPECT_EQ(received_until_marker(), "~");
 }
 

@@ -191,7 +191,7 @@ TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFol
     Start(dir_ + "/no-such-port", "reopenLink=off\n");
     ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
     ASSERT_TRUE(Settle());
-    ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; })) << "OK reopened the link";
+    ASSERT_TRUE(WaitFor([] { return g_link.port.handle() != 0; })) << "OK reopened the link";
     EXPECT_TRUE(FocusInEntry());
 
     // A link fault: the same again after "Terminal connection broken.".

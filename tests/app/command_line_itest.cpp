@@ -431,7 +431,7 @@ TEST_F(CommandDispatch, FixedStringsAreSentUnchangedAndLeaveTheFieldAlone) {
 }
 
 TEST_F(CommandDispatch, AFailedWriteDeclaresTheLinkBroken) {
-    g_link.handle = 0;
+    g_link.port.detach();
     send_line("r");
     EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 1"}));
     EXPECT_EQ(history(), Strings{});
@@ -450,7 +450,7 @@ TEST_F(CommandDispatch, APeerThatWentAwayBreaksTheLink) {
 }
 
 TEST_F(CommandDispatch, ASearchIsNotSentAndNotBroken) {
-    g_link.handle = 0;
+    g_link.port.detach();
     send_line("/abc");
     EXPECT_EQ(g_events, (Strings{"NOTFOUND", "DONE 4103 0"}));
 }

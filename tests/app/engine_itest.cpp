@@ -310,7 +310,7 @@ TEST_F(Engine, CloseRunsItsStepsInOrder) {
             return;
         at.seen = true;
         at.receiveEnded = g_link.receiveEnded.posted();
-        at.linkClosed = g_link.handle.load() == 0;
+        at.linkClosed = g_link.port.handle() == 0;
         at.logClosed = !LogIsOpen();
         at.profileClosed = !ProfileIsOpen();
         auto store = ProfileOpen("ZELVON.INI");

@@ -50,7 +50,7 @@ class EnterPath : public testkit::ProgramRun {
         UserProfileStruct p = testkit::StartProfile(pty_.slavePath());
         p.structFlags &= ~STRUCT_FORMATTING_ENABLED;
         ASSERT_NO_FATAL_FAILURE(StartFrom(p));
-        ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; }));
+        ASSERT_TRUE(WaitFor([] { return g_link.port.handle() != 0; }));
     }
 
     // What the debugger has been sent, read while the program's loop is served, until

@@ -274,7 +274,7 @@ class PtyLink : public LinkFixture {
         LinkFixture::SetUp();
         ASSERT_TRUE(pty.open());
         ASSERT_TRUE(OpenLink(pty.slavePath()));
-        ASSERT_EQ(g_link.kind.load(), LINK_SERIAL);
+        ASSERT_EQ(g_link.port.kind(), LINK_SERIAL);
     }
     size_t dumpsPosted() { return engine.count(UM_FORMATDUMP); }
     TestPty pty;

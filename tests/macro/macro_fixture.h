@@ -11,7 +11,7 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "link/link_control.h"
+#include "link/link_session.h"
 #include "macro/macro_registration.h"
 #include "platform/os/thread.h"
 #include "platform/testing/test_devices.h"

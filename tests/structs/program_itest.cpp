@@ -149,7 +149,7 @@ TEST_F(Program, AListingLoadsWithItsOffsetsAndOkClosesTheDialogAfterTheLoad) {
     EXPECT_TRUE(g_profile.structFlags & USE_LISTING_PARSER);
     Type("fm 30:2000 TCB");
     EXPECT_EQ(Shown(), kListingTcb);
-    EXPECT_EQ(g_link.kind.load(), LINK_PIPE) << "a socket is a pipe: timer 381 ended the capture";
+    EXPECT_EQ(g_link.port.kind(), LINK_PIPE) << "a socket is a pipe: timer 381 ended the capture";
 }
 
 TEST_F(Program, TheStructListViewsLayoutsAndJumpsByLetter) {

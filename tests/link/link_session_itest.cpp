@@ -1,6 +1,6 @@
 // UM_OPENLINK, the line programming and the receive thread against real devices and the simulator.
 #include "app/engine_requests.h"
-#include "link/link_control.h"
+#include "link/link_session.h"
 
 #include "core/engine_messages.h"
 #include "core/link_state.h"
@@ -76,7 +76,7 @@ TEST_F(OpenLinkRequest, SerialLineIsProgrammedFromTheSettings) {
         g_profile.parity = c.parity;
         g_profile.comTimeout = c.comTimeout;
         ASSERT_TRUE(OpenLink(pty.slavePath()));
-        EXPECT_EQ(g_link.kind.load(), LINK_SERIAL);
+        EXPECT_EQ(g_link.port.kind(), LINK_SERIAL);
         EXPECT_TRUE(g_link.receiveThread.running());
         LineSettingsView v;
         ASSERT_TRUE(pty.settings(&v));
@@ -90,10 +90,10 @@ TEST_F(OpenLinkRequest, SerialLineIsProgrammedFromTheSettings) {
         EXPECT_FALSE(v.hardwareFlow);
         EXPECT_EQ(v.vmin, 0);
         EXPECT_EQ(v.vtime, c.vtime);
-        EXPECT_EQ(g_link.dcb.writeTimeout, 100);
-        EXPECT_EQ(g_link.dcb.handshakeFlags & 0x7B, 0x01);
-        EXPECT_EQ(g_link.dcb.flowFlags & 0xDF, 0x40);
-        EXPECT_EQ(g_link.dcb.timeoutFlags & 0x07, 0x02);
+        EXPECT_EQ(g_link.port.controlBlock().writeTimeout, 100);
+        EXPECT_EQ(g_link.port.controlBlock().handshakeFlags & 0x7B, 0x01);
+        EXPECT_EQ(g_link.port.controlBlock().flowFlags & 0xDF, 0x40);
+        EXPECT_EQ(g_link.port.controlBlock().timeoutFlags & 0x07, 0x02);
         CloseLinkForShutdown();
         g_link.stopFlag = 0;
         g_link.receiveEnded.reset();
@@ -128,7 +128,7 @@ TEST_F(OpenLinkRequest, OnAPipeCaptureModeChangesOnlyTheMode) {
     TestServer server;
     ASSERT_TRUE(server.listenUnix(dir + "/s"));
     ASSERT_TRUE(OpenLink(dir + "/s"));
-    EXPECT_EQ(g_link.kind.load(), LINK_PIPE);
+    EXPECT_EQ(g_link.port.kind(), LINK_PIPE);
     EXPECT_EQ(SetCaptureMode(CAPTURE_DUMP), 1u);
     EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_DUMP));
     EXPECT_EQ(SetCaptureMode(CAPTURE_NONE), 1u);
@@ -144,7 +144,7 @@ TEST_F(OpenLinkRequest, FailureAlertsAndStartsNoThread) {
     ASSERT_TRUE(WaitFor([&] { return engine.count(UM_OPENFAILED) == 1; }));
     EXPECT_EQ(engine.posted().back().mp1, MsgParam(UM_OPENLINK));
     EXPECT_FALSE(g_link.receiveThread.valid());
-    EXPECT_EQ(g_link.handle.load(), 0u);
+    EXPECT_EQ(g_link.port.handle(), 0u);
     EXPECT_FALSE(LinkSend("r\r", 2));
     // The reason for the alert's next line, taken once.
     EXPECT_EQ(TakeOpenFailureReason(), "No such file or directory");
@@ -194,12 +194,12 @@ TEST_F(OpenLinkRequest, ReopeningEndsTheOldThreadAndReadsTheNewLink) {
     ASSERT_TRUE(first.open());
     ASSERT_TRUE(second.open());
     ASSERT_TRUE(OpenLink(first.slavePath()));
-    LinkHandle old = g_link.handle;
+    LinkHandle old = g_link.port.handle();
     ASSERT_TRUE(first.write("from first\n"));
     ASSERT_TRUE(WaitFor([&] { return shown() == "from first\n"; }));
 
     ASSERT_TRUE(OpenLink(second.slavePath()));
-    EXPECT_NE(g_link.handle.load(), old);
+    EXPECT_NE(g_link.port.handle(), old);
     EXPECT_EQ(g_link.stopFlag.load(), 0u);
     EXPECT_FALSE(g_link.receiveEnded.posted());
     ASSERT_TRUE(WaitFor([&] { return client.count(UM_RECEIVEENDED) == 1; }));
@@ -243,7 +243,7 @@ TEST_F(OpenLinkRequest, ShutdownCloseEndsTheThreadAndKeepsTheStopFlag) {
     EXPECT_TRUE(g_link.receiveEnded.posted());
     EXPECT_EQ(g_link.stopFlag.load(), 1u);
     EXPECT_FALSE(g_link.receiveThread.valid());
-    EXPECT_EQ(g_link.handle.load(), 0u);
+    EXPECT_EQ(g_link.port.handle(), 0u);
     EXPECT_FALSE(LinkSend("x", 1));
     char b[8];
     EXPECT_EQ(peer.read(b, sizeof b, 10000), -1) << "the peer sees the close";
@@ -461,7 +461,7 @@ TEST_F(LinkFixture, SimulatorServesEveryStreamKindAndTakesANewClient) {
             SCOPED_TRACE(client);
             display.clear();
             ASSERT_TRUE(OpenLink(name));
-            EXPECT_EQ(g_link.kind.load(), LINK_PIPE);
+            EXPECT_EQ(g_link.port.kind(), LINK_PIPE);
             ASSERT_TRUE(WaitFor([&] { return shown() == "##"; }));
             const char cmd[] = "db %1000 l20\r";
             ASSERT_TRUE(LinkSend(cmd, sizeof cmd - 1));
