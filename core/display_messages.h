@@ -1,8 +1,8 @@
 // Messages of the display window (ZelvonDisplayWindow) and its notifications to the owner.
 #pragma once
 
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/os/thread.h"
+#include "platform/ui/window.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "core/text_trim.h"
 #include "display/marking.h"
 #include "display/view_text.h"
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 
 #include <cstdlib>
 #include <cstring>

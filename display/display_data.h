@@ -2,9 +2,9 @@
 #pragma once
 
 #include "display/scrollback.h"
-#include "platform/paint.h"
-#include "platform/scroll_bar.h"
-#include "platform/window.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/window.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "display/display_data.h"
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 constexpr const char *DISPLAY_CLASS = "ZelvonDisplayWindow";
 

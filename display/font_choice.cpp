@@ -2,7 +2,7 @@
 #include "display/font_choice.h"
 
 #include "display/view_update.h"
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 
 #include <cstring>
 

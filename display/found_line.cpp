@@ -2,7 +2,7 @@
 #include "display/found_line.h"
 
 #include "display/view_update.h"
-#include "platform/input_watch.h"
+#include "platform/ui/input_watch.h"
 
 void ShowFound(DisplayData *d, uint32_t s) {
     if (d->foundShown && d->foundSlot != s)

@@ -5,7 +5,7 @@
 #include "display/marking.h"
 #include "display/view_text.h"
 #include "display/view_update.h"
-#include "platform/paint.h"
+#include "platform/ui/paint.h"
 
 #include <algorithm>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include "display/notify.h"
 #include "display/view_text.h"
 #include "display/view_update.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 bool SetReview(DisplayData *d, bool on) {
     if (!d->reviewMode && on) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "display/display_window.h"
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 #include "tests/support/recording_window.h"

@@ -7,7 +7,7 @@
 #include "display/review.h"
 #include "display/scroll_view.h"
 #include "display/search.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <gtest/gtest.h>
 #include <string>
