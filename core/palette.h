@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/text_attrs.h"
-#include "platform/paint.h"
+#include "platform/ui/paint.h"
 
 #include <cstdint>
 
