@@ -8,9 +8,9 @@
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
-#include "platform/desktop.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "settings/user_profile.h"
 
 #include <cctype>

@@ -12,16 +12,15 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "link/link_control.h"
-#include "link/link_reopen.h"
+#include "link/link_session.h"
 #include "macro/macro_hook.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "resources/dialog_ids.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
@@ -166,9 +165,8 @@ static MsgResult on_open_failed(Window w) {
 
 static MsgResult on_link_broken(Window w) {
     // A link that dropped is closed already, so its handle no longer tells why.
-    const std::string why = g_link.linkDown.load() != LINK_UP
-                                ? DroppedLinkReason()
-                                : LinkWriteFailure(g_link.handle.load());
+    const std::string why =
+        g_link.linkDown.load() != LINK_UP ? DroppedLinkReason() : g_link.port.writeFailure();
     return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
 }
 

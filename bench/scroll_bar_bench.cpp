@@ -10,9 +10,9 @@
 #include "core/display_messages.h"
 #include "display/display_data.h"
 #include "display/display_window.h"
-#include "platform/application.h"
-#include "platform/frame.h"
-#include "platform/window.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 

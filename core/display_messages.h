@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/owned_text.h"
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/os/thread.h"
+#include "platform/ui/window.h"
 
 #include <atomic>
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "display/clip_copy.h"
 
 #include "core/text_trim.h"
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "display/display_data.h"
 #include "display/view_moves.h"
 #include "display/view_update.h"
-#include "platform/input_watch.h"
+#include "platform/ui/input_watch.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include "core/owned_text.h"
 #include "display/scrollback.h"
 #include "display/view.h"
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <cstdint>
 #include <string_view>

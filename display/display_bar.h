@@ -5,8 +5,8 @@
 
 #include "display/scrollback.h"
 #include "display/view.h"
-#include "platform/scroll_bar.h"
-#include "platform/window.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/window.h"
 
 #include <cstdint>
 

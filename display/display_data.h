@@ -15,7 +15,7 @@
 #include "display/search_text.h"
 #include "display/view.h"
 #include "display/wheel.h"
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 struct DisplayData {
     // The platform runs timers, the pointer capture and the clipboard through windows rather

@@ -15,8 +15,8 @@
 #include "display/scroll_view.h"
 #include "display/search.h"
 #include "display/view_update.h"
-#include "platform/keys.h"
-#include "platform/paint.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/paint.h"
 #include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
 

@@ -2,7 +2,7 @@
 // talk to it only through the messages of core/display_messages.h.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 constexpr const char *DISPLAY_CLASS = "ZelvonDisplayWindow";
 

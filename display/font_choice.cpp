@@ -1,7 +1,7 @@
 // The three-pass font choice of the display and the reading of the font list.
 #include "display/font_choice.h"
 
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // chosen from it by size, and the text attributes every paint uses.
 #pragma once
 
-#include "platform/paint.h"
+#include "platform/ui/paint.h"
 
 #include <cstdint>
 #include <memory>

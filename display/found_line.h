@@ -3,7 +3,7 @@
 #pragma once
 
 #include "display/scrollback.h"
-#include "platform/paint.h"
+#include "platform/ui/paint.h"
 
 #include <cstdint>
 

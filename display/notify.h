@@ -1,7 +1,7 @@
 // Notifications of the display window to its owner.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 
 #include "display/display_data.h"
 #include "display/view_rows.h"
-#include "platform/paint.h"
+#include "platform/ui/paint.h"
 
 #include <algorithm>
 #include <cstdint>

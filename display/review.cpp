@@ -5,7 +5,7 @@
 #include "display/display_data.h"
 #include "display/notify.h"
 #include "display/view_moves.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 bool SetReview(DisplayData *d, bool on) {
     const bool changed = on ? ViewEnterReview(&d->view) : ViewLeaveReview(&d->view, d->ring);

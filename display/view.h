@@ -4,7 +4,7 @@
 // moves view_moves.h; the owner's notice of review mode coming and going is review.h's.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "core/display_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 #include "settings/user_profile.h"
 
 #include <algorithm>
@@ -124,7 +124,7 @@ static void wait_for_pipe_reply(Clock::time_point deadline) {
 static void wait_for_reply(Clock::time_point deadline) {
     if (!g_link.receiveThread.running())
         return;
-    if (g_link.kind.load() == LINK_PIPE)
+    if (g_link.port.kind() == LINK_PIPE)
         wait_for_pipe_reply(deadline);
     else
         wait_for_serial_reply(deadline);

@@ -6,9 +6,9 @@
 #include "core/engine_messages.h"
 #include "output/print_menu.h"
 #include "output/print_text.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 
 // Set and cleared on the user-interface thread only.
 static bool g_printing = false;

@@ -1,7 +1,7 @@
 // The preferences table, its stored "name=value" form and its place in the profile.
 #include "settings/preferences.h"
 
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 
 #include <iterator>
 #include <string>

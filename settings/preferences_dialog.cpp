@@ -1,7 +1,7 @@
 // The "Preferences" dialog procedure: a table ties each preference to its drop-down list.
 #include "settings/preferences_dialog.h"
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "settings/preferences.h"
 
 #include <string>

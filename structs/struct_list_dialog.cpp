@@ -5,9 +5,9 @@
 
 #include "core/app_state.h"
 #include "core/display_messages.h"
-#include "platform/dialog.h"
-#include "platform/keys.h"
-#include "platform/list_box.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/list_box.h"
 #include "settings/user_profile.h"
 #include "structs/layout_model.h"
 #include "structs/layout_view.h"

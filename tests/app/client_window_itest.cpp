@@ -9,14 +9,14 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_data.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/link_device.h"
-#include "platform/scroll_bar.h"
-#include "platform/test_devices.h"
+#include "platform/os/link_device.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/scroll_bar.h"
 #include "resources/dialog_ids.h"
 #include "resources/menu_ids.h"
 #include "settings/terminal_dialog.h"
@@ -191,7 +191,7 @@ TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFol
     Start(dir_ + "/no-such-port", "reopenLink=off\n");
     ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
     ASSERT_TRUE(Settle());
-    ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; })) << "OK reopened the link";
+    ASSERT_TRUE(WaitFor([] { return g_link.port.handle() != 0; })) << "OK reopened the link";
     EXPECT_TRUE(FocusInEntry());
 
     // A link fault: the same again after "Terminal connection broken.".

@@ -10,11 +10,11 @@
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/link_device.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
+#include "platform/os/link_device.h"
+#include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "resources/dialog_ids.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
@@ -431,7 +431,7 @@ TEST_F(CommandDispatch, FixedStringsAreSentUnchangedAndLeaveTheFieldAlone) {
 }
 
 TEST_F(CommandDispatch, AFailedWriteDeclaresTheLinkBroken) {
-    g_link.handle = 0;
+    g_link.port.detach();
     send_line("r");
     EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 1"}));
     EXPECT_EQ(history(), Strings{});
@@ -450,7 +450,7 @@ TEST_F(CommandDispatch, APeerThatWentAwayBreaksTheLink) {
 }
 
 TEST_F(CommandDispatch, ASearchIsNotSentAndNotBroken) {
-    g_link.handle = 0;
+    g_link.port.detach();
     send_line("/abc");
     EXPECT_EQ(g_events, (Strings{"NOTFOUND", "DONE 4103 0"}));
 }

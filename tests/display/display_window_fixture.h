@@ -4,8 +4,8 @@
 
 #include "display/display_data.h"
 #include "display/display_window.h"
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 #include "tests/support/recording_window.h"

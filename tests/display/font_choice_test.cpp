@@ -2,8 +2,8 @@
 #include "display_fixture.h"
 
 #include "display/font_choice.h"
-#include "platform/desktop.h"
-#include "platform/paint.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/paint.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

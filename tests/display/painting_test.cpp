@@ -2,7 +2,7 @@
 #include "display_fixture.h"
 
 #include "display/painting.h"
-#include "platform/paint.h"
+#include "platform/ui/paint.h"
 
 #include <gtest/gtest.h>
 #include <string>

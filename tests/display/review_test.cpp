@@ -2,7 +2,7 @@
 #include "display_fixture.h"
 
 #include "display/review.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "display/scroll_view.h"
 #include "display/search.h"
 #include "display/view_rows.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <gtest/gtest.h>
 #include <string>

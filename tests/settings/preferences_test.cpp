@@ -4,7 +4,7 @@
 
 #include "app/engine_requests.h"
 #include "core/engine_messages.h"
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 #include "settings/preferences_dialog.h"
 #include "tests/settings/settings_test_support.h"
 

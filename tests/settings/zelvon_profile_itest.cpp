@@ -1,8 +1,8 @@
 // The zelvon-profile tool, run as a user would, against profiles the program reads and writes.
 #include "app/engine_requests.h"
 #include "core/engine_messages.h"
-#include "platform/command.h"
-#include "platform/profile_store.h"
+#include "platform/os/command.h"
+#include "platform/os/profile_store.h"
 #include "settings/preferences.h"
 #include "settings/profile_fields.h"
 #include "settings/user_profile.h"

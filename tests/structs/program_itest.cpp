@@ -9,14 +9,14 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/profile_store.h"
-#include "platform/test_devices.h"
-#include "platform/test_input.h"
+#include "platform/os/profile_store.h"
+#include "platform/testing/test_devices.h"
+#include "platform/testing/test_input.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/user_profile.h"
@@ -148,7 +148,7 @@ TEST_F(Program, AListingLoadsWithItsOffsetsAndOkClosesTheDialogAfterTheLoad) {
     EXPECT_TRUE(g_profile.structFlags & USE_LISTING_PARSER);
     Type("fm 30:2000 TCB");
     EXPECT_EQ(Shown(), kListingTcb);
-    EXPECT_EQ(g_link.kind.load(), LINK_PIPE) << "a socket is a pipe: timer 381 ended the capture";
+    EXPECT_EQ(g_link.port.kind(), LINK_PIPE) << "a socket is a pipe: timer 381 ended the capture";
 }
 
 TEST_F(Program, TheStructListViewsLayoutsAndJumpsByLetter) {

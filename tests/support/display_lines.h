@@ -4,7 +4,7 @@
 
 #include "display/display_data.h"
 #include "display/scrollback.h"
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <cstdint>
 #include <string>

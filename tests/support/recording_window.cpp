@@ -2,8 +2,8 @@
 #include "tests/support/recording_window.h"
 
 #include "core/display_messages.h"
-#include "platform/application.h"
-#include "platform/frame.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
 
 #include <cstdlib>
 
