@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/owned_text.h"
+#include "core/text_attrs.h"
 #include "platform/os/thread.h"
 #include "platform/ui/window.h"
 
@@ -54,11 +55,18 @@ struct BatchCredit {
 
 // Text for the display, piece after piece (each a line with its line feed, or the rest of
 // one), in one buffer: a read's pieces cost one copy, not an allocation each. The pieces of
-// each read are kept together, so whoever takes a batch can tell the reads apart.
+// each read are kept together, so whoever takes a batch can tell the reads apart. With the
+// carriage return overwriting, a piece may hold carriage returns: each sends what follows
+// back to the start of its line.
 struct AppendBatch {
     std::string text;               // the pieces, one after another
     std::vector<uint32_t> ends;     // where each piece ends in text
     std::vector<uint32_t> readEnds; // pieces added when each read had been added
+    // The colours of the text, when escape sequences are shown in colour: the attribute in
+    // force at text's first byte, and each change after it (offsets into text, in order).
+    // Plain text has neither, and costs nothing.
+    TextAttr startAttr;
+    std::vector<AttrChange> changes;
     BatchCredit *credit = nullptr;
     uint64_t bytes = 0; // what the batch holds, counted against its credit
 
