@@ -1,7 +1,7 @@
 // The client window's keyboard handling and the command history recall.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 // MSG_KEY reaching the client (keys the entry field did not keep, and those it sends itself).
 MsgResult ClientOnKey(Window client, MsgParam mp1, MsgParam mp2);

@@ -12,18 +12,15 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_window.h"
-#include "display/scroll_view.h"
-#include "link/link_control.h"
-#include "link/link_reopen.h"
+#include "link/link_session.h"
 #include "macro/macro_hook.h"
 #include "output/log_dialog.h"
 #include "output/printing.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "resources/dialog_ids.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
@@ -168,9 +165,8 @@ static MsgResult on_open_failed(Window w) {
 
 static MsgResult on_link_broken(Window w) {
     // A link that dropped is closed already, so its handle no longer tells why.
-    const std::string why = g_link.linkDown.load() != LINK_UP
-                                ? DroppedLinkReason()
-                                : LinkWriteFailure(g_link.handle.load());
+    const std::string why =
+        g_link.linkDown.load() != LINK_UP ? DroppedLinkReason() : g_link.port.writeFailure();
     return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
 }
 
@@ -195,7 +191,7 @@ static MsgResult on_size(Window w) {
         h = 2;
         SetWindowText(g_app.entry, "");
     }
-    PlaceDisplay(g_app.display, 0, h + 6, r.right, r.top - h - 6); // with its scroll bar
+    SendPlace(g_app.display, Rect{0, h + 6, r.right, r.top}); // with its scroll bar
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
     ShowWindow(g_app.entry, true);
 
@@ -240,15 +236,7 @@ static void show_about() {
 // The newest line the display shows (without its line feed): the debugger's prompt while it
 // waits for a command; a hint in the Preferences dialog, and nothing more.
 static std::string newest_display_line() {
-    const DisplayData *d = DisplayDataOf(g_app.display);
-    if (!d)
-        return {};
-    const Scrollback &ring = d->ring;
-    uint32_t s = ring.newest;
-    for (uint32_t k = 0; k < 2 && k < ring.lineCount; ++k, s = SlotBefore(s))
-        if (const char *line = ring.lines[s]; line && ShownLength(line) > 0)
-            return std::string(line, ShownLength(line));
-    return {};
+    return SendQueryNewest(g_app.display);
 }
 
 static MsgResult run_command(Window w, uint32_t id) {
@@ -279,13 +267,13 @@ static MsgResult run_command(Window w, uint32_t id) {
             SetFocus(g_app.structListDialog);
         }
         return 0;
-    case CMD_COPY: SendMsg(g_app.display, UM_COPYMARKED); return 0;
-    case CMD_UNMARK: SendMsg(g_app.display, UM_UNMARK); return 0;
+    case CMD_COPY: SendCopyMarked(g_app.display); return 0;
+    case CMD_UNMARK: SendUnmark(g_app.display); return 0;
     case CMD_REVIEW:
-        SendMsg(g_app.display, UM_SETREVIEW, g_app.reviewMode ? 0 : 1);
+        SendSetReview(g_app.display, g_app.reviewMode == 0);
         CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
         return 0;
-    case CMD_ERASE: SendMsg(g_app.display, UM_ERASEALL); return 0;
+    case CMD_ERASE: SendEraseAll(g_app.display); return 0;
     case CMD_DIRECT: {
         g_app.directMode = g_app.directMode ? 0 : 1;
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);

@@ -1,7 +1,7 @@
 // CLIENTWINPROC: the client window of the main frame (class ZelvonClientWindow).
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 constexpr const char *CLIENT_CLASS = "ZelvonClientWindow";
 constexpr uint32_t ENTRY_TEXT_LIMIT = 260;

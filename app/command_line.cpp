@@ -9,8 +9,8 @@
 #include "core/link_state.h"
 #include "core/text_trim.h"
 #include "macro/macro_hook.h"
-#include "platform/command.h"
-#include "platform/desktop.h"
+#include "platform/os/command.h"
+#include "platform/ui/desktop.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "structs/struct_dump_hook.h"
@@ -93,7 +93,7 @@ static RequestAnswer on_search(char *text) {
         SoundAlarm(Alarm::Note);
         return AnswerNow(0);
     }
-    if (!SendMsg(g_app.display, UM_SEARCH, reinterpret_cast<MsgParam>(text)))
+    if (!SendSearch(g_app.display, text))
         search_failed();
     return AnswerNow(0);
 }
@@ -145,7 +145,7 @@ RequestAnswer HandleSendLine(Window requester, MsgParam fixedText) {
 }
 
 RequestAnswer HandleSearchAgain(Window, MsgParam) {
-    if (!SendMsg(g_app.display, UM_SEARCHNEXT))
+    if (!SendSearchNext(g_app.display))
         search_failed();
     return AnswerNow(0);
 }

@@ -9,14 +9,13 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "link/link_control.h"
-#include "link/link_reopen.h"
+#include "link/link_session.h"
 #include "macro/macro_registration.h"
 #include "output/printing.h"
-#include "platform/desktop.h"
-#include "platform/fault_guard.h"
-#include "platform/frame.h"
-#include "platform/thread.h"
+#include "platform/os/fault_guard.h"
+#include "platform/os/thread.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/profile_load.h"
@@ -48,7 +47,7 @@ static MsgResult on_create(Window w) {
     LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight, g_app.screens,
                          g_app.screenCount);
     SettlePrintQueue(g_app.frame);
-    SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize));
+    SendSetFontSize(g_app.display, g_profile.displayFontSize);
 
     // The capture queue's lock and the events exist before the receive thread starts, so
     // its end can always be signalled.
@@ -71,9 +70,7 @@ static MsgResult on_create(Window w) {
 constexpr unsigned kCloseSettleMs = 900;
 
 static MsgResult on_close(Window w) {
-    CancelLinkReopen();
-    if (g_link.receiveThread.valid())
-        CloseLinkForShutdown();
+    CloseLinkForShutdown();
     SleepMs(kCloseSettleMs);
     if (LogIsOpen())
         LogClose();

@@ -1,7 +1,7 @@
 // OBJECTWINPROC and the engine thread: every piece of work that may block runs here.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 constexpr const char *ENGINE_CLASS = "ZelvonObjectWindow";
 constexpr uint32_t ENGINE_STACK_SIZE = 64000;

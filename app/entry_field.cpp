@@ -3,9 +3,9 @@
 #include "app/entry_field.h"
 
 #include "core/app_state.h"
+#include "core/display_messages.h"
 #include "core/link_state.h"
-#include "display/display_window.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <cctype>
 #include <cstdint>
@@ -64,7 +64,9 @@ static MsgResult on_key(Window w, MsgParam mp1, MsgParam mp2) {
     }
     if (!g_app.directMode.load())
         return CallProc(g_entryBaseProc, w, MSG_KEY, mp1, mp2);
-    // Direct mode consumes every key; the write's result is not examined.
+    // Direct mode consumes every key; the write's result is not examined. The write keeps the
+    // port's rule (core/link_state.h): it waits at most for a write in progress, and fails at
+    // once while the link is down.
     int byte = DirectModeByte(mp1, mp2);
     if (byte >= 0) {
         uint8_t b = static_cast<uint8_t>(byte);
@@ -81,7 +83,7 @@ MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
 }
 
 int32_t FollowDisplayFont(Window entry, Window display) {
-    if (const DisplayData *d = DisplayDataOf(display); d && d->fontRequest.match)
-        SetEntryFieldFont(entry, d->fontRequest.match);
+    if (const uint32_t match = SendQueryFont(display))
+        SetEntryFieldFont(entry, match);
     return EntryFieldTextHeight(entry);
 }

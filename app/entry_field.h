@@ -1,7 +1,7 @@
 // ENTRYWINPROC: placed in front of the command entry field's own procedure.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
 // The entry field's own procedure, as SubclassWindow returned it.

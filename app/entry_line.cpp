@@ -2,7 +2,7 @@
 #include "app/entry_line.h"
 
 #include "core/app_state.h"
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Program entry: the user-interface thread's platform, then the system's own start-up.
 #include "app/zelvon_main.h"
-#include "platform/application.h"
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
+#include "platform/ui/application.h"
 
 int main(int argc, char **argv) {
     PlatformInitialize(argc, argv);

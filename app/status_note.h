@@ -1,7 +1,7 @@
 // A short note after the title-bar status ("Not found") that goes again by itself.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <cstddef>
 

@@ -16,13 +16,13 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "link/link_control.h"
-#include "platform/application.h"
-#include "platform/frame.h"
-#include "platform/link_device.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "link/link_session.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/os/link_device.h"
+#include "platform/testing/test_devices.h"
+#include "platform/os/thread.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 
@@ -143,12 +143,12 @@ MsgResult COUNTINGPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         if (!batch)
             return 1;
         size_t lf = LinesIn(*batch);
-        MsgResult r = CallProc(g_watch->displayProc, w, msg, MsgParam(batch.release()), 0);
+        MsgResult r = CallAppendBatch(g_watch->displayProc, w, std::move(batch));
         g_watch->linesShown += lf;
         return r;
     }
     if (msg == UM_APPENDTEXT && mp1) {
-        const char *p = reinterpret_cast<const char *>(mp1);
+        const char *p = PeekAppendText(mp1);
         size_t lf = p[0] && p[std::strlen(p) - 1] == '\n';
         MsgResult r = CallProc(g_watch->displayProc, w, msg, mp1, mp2);
         g_watch->linesShown += lf;
@@ -228,7 +228,7 @@ DrainResult Drain(bool usePty, const std::string &dir, const std::string &stream
     std::memset(g_profile.portName, 0, sizeof g_profile.portName);
     std::strncpy(g_profile.portName, b.name.c_str(), sizeof g_profile.portName - 1);
     ServeRequest(UM_OPENLINK, 0, 0);
-    if (!g_link.handle) {
+    if (!g_link.port.handle()) {
         std::fprintf(stderr, "drain_bench: cannot open %s\n", b.name.c_str());
         return r;
     }
@@ -322,7 +322,7 @@ double ReceiveOnly(bool usePty, const std::string &dir, const std::string &strea
     std::strncpy(g_profile.portName, b.name.c_str(), sizeof g_profile.portName - 1);
     ServeRequest(UM_OPENLINK, 0, 0);
     double secs = 0;
-    if (g_link.handle) {
+    if (g_link.port.handle()) {
         if (!usePty)
             b.peer = b.server.accept(10000);
         auto start = Clock::now();

@@ -8,7 +8,7 @@
 // same shape is generated and built here: many compilation units that each repeat a large
 // shared header, as a kernel's do. Figures are ratios to compare runs with, never a pass or a
 // fail.
-#include "platform/command.h"
+#include "platform/os/command.h"
 
 #include <algorithm>
 #include <chrono>

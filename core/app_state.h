@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/string_queue.h"
-#include "platform/frame.h"
-#include "platform/window.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/window.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Messages of the client window (ZelvonClientWindow) and the notifications it receives.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 enum ClientMsg : Msg {
     //                                  mp1            mp2      sender

@@ -2,7 +2,7 @@
 // mp1 = the requester (answered by UM_DONE) unless noted. "=|" posted, "=>" sent.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 enum EngineMsg : Msg {
     //                                     mp1        mp2                       UM_DONE result

@@ -2,7 +2,7 @@
 // (request code, result) for it, unless the work ends later in another step, which answers.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 struct RequestAnswer {
     MsgResult result = 0;

@@ -1,15 +1,18 @@
-// The debugger link as every subsystem sees it: the open handle, sending, the capture mode
-// and the capture paths that the receive thread feeds.
+// The debugger link's session record, and the part of it every subsystem uses: the port
+// (the one open handle and every write on it), the capture mode and the capture paths that
+// the receive thread feeds. Its life (opening, the receive thread, a drop and the reopening,
+// the closes) is driven by link/link_session.h.
 #pragma once
 
 #include "core/string_queue.h"
-#include "platform/link_device.h"
-#include "platform/thread.h"
+#include "platform/os/link_device.h"
+#include "platform/os/thread.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 // The link as the title status tells it.
 enum LinkCondition : uint32_t { LINK_UP = 0, LINK_DOWN = 1, LINK_REOPENING = 2 };
@@ -21,24 +24,100 @@ constexpr uint32_t DUMP_BYTES_SIZE = 32000;
 constexpr uint32_t MAX_READ_LENGTH = 16384;
 constexpr uint32_t RECEIVE_STACK_SIZE = 64000;
 
+// The settings record's line fields, as ConfigureLine programs a serial line with them.
+struct LineProgram {
+    int32_t readTimeout = 10; // hundredths of a second
+    uint32_t bitRate = 9600;
+    uint8_t dataBits = 8, parity = 0, stopBits = 0;
+};
+
+// The open handle of the link and every use of it: the writes of every thread, the line's
+// programming, the reasons of a failure, and the receive thread's reads. A link kind that
+// frames its bytes in a protocol of its own on the way in and out belongs in here, between
+// the handle and its users.
+//
+// One lock, the port's, and this rule:
+// - A write holds the lock from the moment it looks at the handle until the last byte is
+//   taken or the write has failed. Writes of two threads (the engine's command lines, macros
+//   and dumps; the macro's Break forwarder; direct mode's keys from the user-interface
+//   thread) therefore never interleave: each lands whole, one after the other.
+// - The line's programming (ConfigureLine, a capture mode's read time-out) and the reasons
+//   hold it too, so none of them uses a handle that is being closed.
+// - A close takes the lock before it takes the handle out of the port, and closes the handle
+//   only after that: a close waits for the write in progress, and no write ever meets a
+//   handle being closed, or a descriptor the system has since given to another file.
+// - Without a handle (never opened, failed to open, dropped and not yet reopened, closed at
+//   shutdown) a write fails at once and waits for nothing; the caller decides what the user
+//   hears (a beep while a reopen is pending, else "Terminal connection broken.").
+// - Whoever holds the lock waits meanwhile for no window, no thread and no other lock (the
+//   device's brief locks of its own aside), and every write ends within the write time-out:
+//   a serial line's control block says 1 s (ConfigureLine sets it), and sockets and FIFOs
+//   are held to the same 1 s by the device. So a thread waits for the lock at most as long
+//   as the write ahead of it may take, and the user-interface thread's key of direct mode
+//   waits at most that long plus its own write.
+// - The receive thread's reads take no lock: a read may wait without limit. It reads the
+//   handle it was started on (taken once, so a thread given up on at a reopen never reads
+//   the new link) and the close wakes it.
+class LinkPort {
+  public:
+    // Opens `name` into the empty port: a serial line, a socket, a FIFO or an ordinary file
+    // (platform/link_device.h). False, with the reason in `why`, when it does not open.
+    bool open(const char *name, std::string *why);
+    // Puts a handle opened elsewhere (the tests' served links) into the empty port.
+    void attach(LinkHandle h, LinkKind kind);
+    // Takes the handle out, once no write uses it, and returns it without closing it; 0 when
+    // none was open. A write from then on fails.
+    LinkHandle detach();
+    // Takes the handle out as detach does and closes it: a read blocked on it returns at once.
+    void close();
+
+    // Writes all n bytes in one write; false on any error or without a handle.
+    bool write(const void *data, size_t n);
+    // Reads from `taken`, the handle its reader was started on, as LinkRead does.
+    long read(LinkHandle taken, void *buf, size_t n, LinkReadProgress progress, void *context);
+
+    // Programs the open serial line (ConfigureLine's steps); nothing without a handle.
+    void programLine(const LineProgram &line);
+    // Sets the read time-out of the open serial line, in hundredths of a second.
+    void setReadTimeout(int32_t readTimeout);
+    // The control block as the line was last programmed.
+    DeviceControlBlock controlBlock() const;
+
+    // Why the latest write on the open handle failed; "No port or pipe is open" without one.
+    std::string writeFailure() const;
+    // Why the read that ended the open handle's stream failed; the same without one.
+    std::string readFailure() const;
+
+    // The open handle, 0 when none: a glance for the status and the tests, not for use, as
+    // it may be closed the next moment.
+    LinkHandle handle() const { return handle_.load(); }
+    // The kind of the handle opened last; it stays after the close.
+    LinkKind kind() const { return LinkKind(kind_.load()); }
+
+  private:
+    mutable Mutex lock_;
+    // Written under the lock; read without it only by handle().
+    std::atomic<LinkHandle> handle_{0};
+    std::atomic<uint8_t> kind_{LINK_FILE};
+    // The engine and the receive thread (at the end of a dump) both rewrite it: the last
+    // writer wins, and neither sees a half-written block.
+    DeviceControlBlock dcb_;
+};
+
 struct LinkState {
-    std::atomic<LinkHandle> handle{0};
-    std::atomic<uint8_t> kind{LINK_FILE};
+    LinkPort port;
     // One more at every successful open: what a debugger was told once per connection is
     // told again after a reconnect.
     std::atomic<uint32_t> openCount{0};
     // LINK_DOWN from the receive thread that ended by itself; LINK_REOPENING while the engine
     // tries the name again; LINK_UP at every successful open.
     std::atomic<uint32_t> linkDown{LINK_UP};
-    // The engine and the receive thread (at the end of a dump) both rewrite the saved control
-    // block; the last writer wins, but neither sees a half-written block.
-    Mutex dcbLock;
-    DeviceControlBlock dcb;
     // The settings the receive thread and a capture switch read while a dialog on the
     // user-interface thread may be rewriting the record: its writers publish them here.
     std::atomic<int32_t> readTimeout{10};  // hundredths of a second, CAPTURE_NONE
     std::atomic<int32_t> dumpTimeout{100}; // hundredths of a second, the other modes
     std::atomic<int32_t> readLength{512};
+    // Started and ended by the engine only (link/link_session.h).
     Thread receiveThread;
     std::atomic<uint32_t> stopFlag{0};
     std::atomic<uint32_t> captureMode{CAPTURE_NONE};
@@ -66,7 +145,8 @@ extern LinkState g_link;
 
 // Stores the capture mode and installs its read time-out on a serial line; returns 1.
 uint32_t SetCaptureMode(uint32_t mode);
-// Writes the whole buffer to the link in one write; false on any error or without a link.
+// Writes the whole buffer to the link in one write (g_link.port.write, under the port's
+// rule); false on any error or without a link.
 bool LinkSend(const void *data, size_t n);
 // The record's read time-outs (hundredths of a second) and read length, as the link uses them.
 void PublishLineTimings(int32_t comTimeout, int32_t comSpecialTimeout, int32_t bufferLength);

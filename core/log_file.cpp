@@ -4,8 +4,8 @@
 
 #include "core/app_state.h"
 #include "core/client_messages.h"
-#include "platform/failure_reason.h"
-#include "platform/thread.h"
+#include "platform/os/failure_reason.h"
+#include "platform/os/thread.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Doubly linked list of heap strings, optionally guarded by a recursive lock.
 #pragma once
 
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 
 #include <cstdint>
 

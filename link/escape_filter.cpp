@@ -2,15 +2,16 @@
 // reads because a sequence may arrive cut in two.
 #include "link/escape_filter.h"
 
+#include "core/sgr.h"
+
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 using State = EscapeFilter::State;
 
 constexpr unsigned char kEsc = 0x1b, kBel = 0x07, kCan = 0x18, kSub = 0x1a;
-constexpr uint16_t kCsiMax = 256;
-constexpr uint16_t kStringMax = 4096;
 
 bool intermediate(unsigned char c) {
     return c >= 0x20 && c <= 0x2f;
@@ -27,11 +28,15 @@ void start(EscapeFilter &f, State s) {
     f.length = 0;
 }
 
-// Takes one byte inside a sequence; false when the byte is no part of it and is text again.
-bool in_sequence(EscapeFilter &f, unsigned char c) {
+// What a byte inside a sequence was.
+enum class Taken { No, Yes, Sgr };
+
+// Takes one byte inside a sequence; No when the byte is no part of it and is text again, Sgr
+// when it ended an SGR sequence.
+Taken in_sequence(EscapeFilter &f, unsigned char c) {
     if (c == kCan || c == kSub) {
         start(f, State::Text);
-        return true;
+        return Taken::Yes;
     }
     switch (f.state) {
     case State::Escape:
@@ -46,48 +51,68 @@ bool in_sequence(EscapeFilter &f, unsigned char c) {
         else if (final_byte(c, 0x30))
             start(f, State::Text);
         else
-            return false;
-        return true;
+            return Taken::No;
+        return Taken::Yes;
     case State::Intermediate:
         if (c == kEsc)
             start(f, State::Escape);
         else if (final_byte(c, 0x30))
             start(f, State::Text);
         else if (!intermediate(c))
-            return false;
-        return true;
+            return Taken::No;
+        return Taken::Yes;
     case State::Csi:
-        if (c == kEsc)
+        if (c == kEsc) {
             start(f, State::Escape);
-        else if (final_byte(c, 0x40))
-            start(f, State::Text);
-        else if (!(parameter(c) || intermediate(c)) || ++f.length > kCsiMax)
-            return false;
-        return true;
+        } else if (final_byte(c, 0x40)) {
+            f.state = State::Text;
+            return c == 'm' ? Taken::Sgr : Taken::Yes;
+        } else if (!(parameter(c) || intermediate(c)) || f.length >= kEscapeCsiMax) {
+            return Taken::No;
+        } else {
+            f.csi[f.length++] = char(c);
+        }
+        return Taken::Yes;
     case State::String:
+        // A string that never ends is dropped to the end of its line, however long; shown in
+        // part it would be a line of noise.
         if (c == kBel)
             start(f, State::Text);
         else if (c == kEsc)
             f.state = State::StringEscape;
-        else if (c == '\n' || ++f.length > kStringMax)
-            return false;
-        return true;
+        else if (c == '\n')
+            return Taken::No;
+        return Taken::Yes;
     case State::StringEscape:
         if (c == '\\') {
             start(f, State::Text);
-            return true;
+            return Taken::Yes;
         }
         // An ESC that is not ST ends the string and begins a sequence of its own.
         start(f, State::Escape);
         return in_sequence(f, c);
     case State::Text: break;
     }
-    return false;
+    return Taken::No;
+}
+
+void report(EscapeFilter &f, size_t at, std::vector<AttrChange> *changes, size_t firstOfCall) {
+    const TextAttr before = f.attr;
+    ApplySgr(f.attr, std::string_view(f.csi, f.length));
+    f.length = 0;
+    if (f.attr == before)
+        return;
+    if (changes->size() > firstOfCall && changes->back().offset == at)
+        changes->back().attr = f.attr;
+    else
+        changes->push_back({uint32_t(at), f.attr});
 }
 
 } // namespace
 
-size_t FilterEscapes(EscapeFilter &f, const char *in, size_t n, char *out) {
+size_t FilterEscapes(EscapeFilter &f, const char *in, size_t n, char *out,
+                     std::vector<AttrChange> *changes) {
+    const size_t firstOfCall = changes ? changes->size() : 0;
     size_t kept = 0, i = 0;
     while (i < n) {
         if (f.state == State::Text) {
@@ -105,7 +130,10 @@ size_t FilterEscapes(EscapeFilter &f, const char *in, size_t n, char *out) {
             continue;
         }
         const unsigned char c = static_cast<unsigned char>(in[i++]);
-        if (in_sequence(f, c))
+        const Taken taken = in_sequence(f, c);
+        if (taken == Taken::Sgr && changes)
+            report(f, kept, changes, firstOfCall);
+        if (taken != Taken::No)
             continue;
         start(f, State::Text);
         if (c == kEsc)

@@ -2,7 +2,7 @@
 // local time at which its first byte was read, to the millisecond.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 #include <cstddef>
 #include <string>

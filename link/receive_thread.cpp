@@ -9,7 +9,6 @@
 #include "core/log_file.h"
 #include "core/string_queue.h"
 #include "core/text_trim.h"
-#include "link/link_reopen.h"
 #include "link/shown_text.h"
 
 #include <algorithm>
@@ -108,8 +107,8 @@ static void route_to_display(const char *chunk, size_t n) {
         g_displayMail.posted = true;
     }
     // A failed post (no display) leaves the batch here; it is dropped.
-    if (post && !PostMsg(g_app.display, UM_APPENDBATCH, 0, MsgParam(&g_displayMail)))
-        TakeAppendBatch(0, MsgParam(&g_displayMail));
+    if (post && !PostMailbox(g_app.display, &g_displayMail))
+        g_displayMail.takeGathered();
 }
 
 // What a serial read has brought so far goes to the display while the read waits for the
@@ -174,7 +173,18 @@ static void route_to_dump(const char *chunk, size_t n, bool silent) {
     }
 }
 
-void ReceiveThread() {
+// The receive thread of link number `linkNumber` ended without being asked to: marks the link
+// down and tells the engine, which closes what is left and tries the name again.
+static void report_drop(uint32_t linkNumber) {
+    // A thread given up on at an earlier reopen says nothing about the link open now.
+    if (linkNumber != g_link.openCount)
+        return;
+    g_link.linkDown = LINK_DOWN;
+    Window engine = g_app.engine;
+    PostMsg(engine, UM_LINKDROPPED, engine, linkNumber);
+}
+
+void ReceiveThread(LinkHandle link, uint32_t linkNumber) {
     CreateMessageQueue();
     {
         // A post an earlier thread left waiting may never be served (its window went away);
@@ -182,10 +192,6 @@ void ReceiveThread() {
         std::lock_guard hold(g_displayMail.lock);
         g_displayMail.posted = false;
     }
-    // The handle is taken once: a thread that was given up on at a reopen must not read the
-    // new link's bytes.
-    const LinkHandle link = g_link.handle;
-    const uint32_t linkNumber = g_link.openCount;
     ShownText shown;
     auto raw = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
     auto clean = std::make_unique<char[]>(MAX_READ_LENGTH + 1);
@@ -194,7 +200,8 @@ void ReceiveThread() {
         const size_t asked = ReadLength();
         ShownSoFar early{raw.get(), clean.get(), &shown};
         const bool showing = g_link.captureMode.load() == CAPTURE_NONE;
-        long got = LinkRead(link, raw.get(), asked, showing ? show_arrived : nullptr, &early);
+        long got =
+            g_link.port.read(link, raw.get(), asked, showing ? show_arrived : nullptr, &early);
         if (got < 0 || g_link.stopFlag)
             break;
         raw[size_t(got)] = 0;
@@ -225,7 +232,7 @@ void ReceiveThread() {
     }
     // Ended without being asked: the peer closed, the line hung up, the device went away.
     if (!g_link.stopFlag)
-        NoteLinkDropped(linkNumber);
+        report_drop(linkNumber);
     PostMsg(g_app.client, UM_RECEIVEENDED, 0, 0);
     DestroyMessageQueue();
     // A macro waiting for the debugger's reply would otherwise wait for reads that never come.

@@ -1,10 +1,16 @@
 // The receive thread: the only reader of the link, routing each chunk by the capture mode.
 #pragma once
 
-#include <cstddef>
+#include "platform/os/link_device.h"
 
-// Reads the link until a read fails or the stop flag is set; started by UM_OPENLINK.
-void ReceiveThread();
+#include <cstddef>
+#include <cstdint>
+
+// Reads `link`, the handle of link number `linkNumber` (g_link.openCount as it opened), until
+// a read fails or the stop flag is set; started by the link's session as the link opens. A
+// link whose stream ends without being asked is marked down and reported to the engine
+// (UM_LINKDROPPED); at its end the thread posts UM_RECEIVEENDED and the receive-ended event.
+void ReceiveThread(LinkHandle link, uint32_t linkNumber);
 // Copies n bytes leaving out NUL and carriage return, terminates with a zero byte and returns
 // the count kept. `out` needs room for n + 1 bytes.
 size_t StripNulCr(const char *in, size_t n, char *out);

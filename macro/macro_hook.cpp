@@ -6,8 +6,8 @@
 #include "core/text_trim.h"
 #include "macro/macro_handlers.h"
 #include "macro/macro_search.h"
-#include "platform/rexx.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
+#include "platform/rexx/rexx.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "macro/macro_registration.h"
 
 #include "macro/macro_handlers.h"
-#include "platform/rexx.h"
+#include "platform/rexx/rexx.h"
 
 static const RexxHandlers kHandlers = {
     .command = MacroSubcommand,

@@ -6,8 +6,8 @@
 #include "core/dialog_text.h"
 #include "core/engine_messages.h"
 #include "core/log_file.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
 #include "settings/user_profile.h"
 
 #include <string>

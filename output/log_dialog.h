@@ -1,7 +1,7 @@
 // The "Logfile Settings" dialog (100): logging on or off, and the log file's name.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
 #include "output/print_text.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "resources/menu_ids.h"
 
 // Set and cleared on the user-interface thread only.

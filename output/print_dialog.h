@@ -2,7 +2,7 @@
 // asks the job to stop before its next line.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 
 #include <cstdint>

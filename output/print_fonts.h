@@ -1,7 +1,7 @@
 // Choosing the printer font: each font of the printer scored, the first best one wins.
 #pragma once
 
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <cstdint>
 #include <span>

@@ -4,8 +4,8 @@
 #include "core/app_state.h"
 #include "output/print_dialog.h"
 #include "output/print_queues.h"
-#include "platform/desktop.h"
-#include "platform/frame.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame.h"
 
 void SettlePrintQueue(Window frame) {
     for (int attempt = 0; attempt < 2; ++attempt) {

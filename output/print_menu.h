@@ -1,7 +1,7 @@
 // The menu side of printing: the start-up queue probe and the "Printer setup..." command.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/menu_ids.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // user-interface thread (Printer Setup) both rebuild them, so every access takes one lock.
 #pragma once
 
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "output/print_fonts.h"
 #include "output/print_geometry.h"
 #include "output/print_queues.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "settings/user_profile.h"
 
 #include <cstring>

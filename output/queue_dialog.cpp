@@ -2,7 +2,7 @@
 #include "output/queue_dialog.h"
 
 #include "core/dialog_text.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 struct QueueChoice {
     const std::vector<PrintQueueInfo> *queues;

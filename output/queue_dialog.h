@@ -1,8 +1,8 @@
 // The "Printer Setup" dialog (110): the print queue to use, chosen from a list.
 #pragma once
 
-#include "platform/printer.h"
-#include "platform/window.h"
+#include "platform/print/printer.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 
 #include <cstddef>

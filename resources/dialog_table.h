@@ -1,7 +1,7 @@
 // The dialog templates of the resources library, one object per dialog.
 #pragma once
 
-#include "platform/templates.h"
+#include "platform/ui/templates.h"
 
 extern const DialogTemplate DIALOG_LOGFILE_SETTINGS;  // 100
 extern const DialogTemplate DIALOG_PRINTER_SETUP;     // 110

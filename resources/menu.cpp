@@ -1,5 +1,5 @@
 // Menu bar and accelerator table 3 of the main frame.
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "resources/help_ids.h"
 #include "resources/menu_ids.h"
 #include "resources/resources.h"

@@ -1,7 +1,7 @@
 // The program's menus and dialog templates, looked up by resource id.
 #pragma once
 
-#include "platform/templates.h"
+#include "platform/ui/templates.h"
 
 #include <cstdint>
 #include <span>

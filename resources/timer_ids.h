@@ -24,7 +24,7 @@ constexpr uint32_t DUMP_ANSWER_LIMIT_MS = 10000;
 constexpr uint32_t TID_STATUS_NOTE = 386;
 constexpr uint32_t STATUS_NOTE_MS = 3000;
 // Engine object window: the next try to open a link that dropped; the pause grows with each
-// failed try (link/link_reopen.h).
+// failed try (link/reopen_policy.h).
 constexpr uint32_t TID_LINK_REOPEN = 388;
 // Client window: a request refuses input at once, but the disabled look is shown only when it
 // is still running after this long; most end within a few milliseconds, and greying the

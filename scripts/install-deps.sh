@@ -28,6 +28,9 @@ packages=(
     pkg-config libx11-dev libxtst-dev libxdamage-dev
     # the dump dialect tests read a program stopped under gdb
     gdb
+    # the Unicode data files the table of character widths is generated from (and checked
+    # against by a test)
+    unicode-data
 )
 
 missing=()

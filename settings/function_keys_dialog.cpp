@@ -3,7 +3,7 @@
 
 #include "core/app_state.h"
 #include "core/dialog_text.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "settings/user_profile.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The "Program Function Keys" dialog (399): the 48 function-key programs, one level at a time.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 

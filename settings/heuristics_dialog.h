@@ -1,7 +1,7 @@
 // The "Zelvon Heuristics" dialog (462): read time-outs, read size, delimiters, history length.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 
 #include <cstdint>

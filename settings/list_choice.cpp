@@ -2,7 +2,7 @@
 #include "settings/list_choice.h"
 
 #include "core/dialog_text.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 #include <string>
 

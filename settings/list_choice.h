@@ -1,7 +1,7 @@
 // Drop-down lists of numbers in the settings dialogs: filling, selecting and reading back.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <cstdint>
 #include <string_view>

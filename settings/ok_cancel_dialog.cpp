@@ -1,7 +1,7 @@
 // OkCancelDialogProc: the message switch the OK and Cancel settings dialogs have in common.
 #include "settings/ok_cancel_dialog.h"
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "resources/dialog_ids.h"
 
 static MsgResult on_command(const OkCancelDialog &dialog, Window dlg, MsgParam id) {

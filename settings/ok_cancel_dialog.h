@@ -1,7 +1,7 @@
 // The procedure shared by the settings dialogs whose only buttons are OK and Cancel.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 // What such a dialog supplies: filling its controls when it opens, and storing them on OK.
 // `store` returns false to keep the dialog open (having told the user what is wrong).

@@ -1,7 +1,7 @@
 // The "Presentation Parameters " dialog (200): display and print font sizes.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
 

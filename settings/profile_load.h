@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/engine_request.h"
-#include "platform/frame.h"
+#include "platform/ui/frame.h"
 #include "settings/user_profile.h"
 
 #include <cstdint>

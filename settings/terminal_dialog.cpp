@@ -3,9 +3,9 @@
 
 #include "core/app_state.h"
 #include "core/dialog_text.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/link_device.h"
+#include "platform/os/link_device.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
 #include "settings/ok_cancel_dialog.h"
 #include "settings/user_profile.h"
 

@@ -1,7 +1,7 @@
 // The "Terminal Settings" dialog (310): port or pipe name, bit rate, data bits and parity.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 
 #include <cstdint>

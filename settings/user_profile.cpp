@@ -2,7 +2,7 @@
 #include "settings/user_profile.h"
 
 #include "core/link_state.h"
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 
 #include <algorithm>
 #include <cstring>

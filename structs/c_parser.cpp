@@ -4,7 +4,7 @@
 #include "structs/c_parser.h"
 
 #include "core/app_state.h"
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 #include "settings/user_profile.h"
 #include "structs/text_reader.h"
 

@@ -86,7 +86,7 @@ static bool capture_answer(const std::string &text) {
         g_pending = false;
         return false;
     }
-    if (g_link.kind == LINK_PIPE)
+    if (g_link.port.kind() == LINK_PIPE)
         StartTimer(g_app.engine, TID_DUMP_CAPTURE, DUMP_PIPE_CAPTURE_MS);
     else
         StartTimer(g_app.engine, TID_DUMP_ANSWER_LIMIT, DUMP_ANSWER_LIMIT_MS);

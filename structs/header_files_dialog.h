@@ -2,7 +2,7 @@
 // integer size, the make command and output file; Apply runs the make and the load.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The three layout tables, their bucket function, filing, lookups and reset.
 #include "structs/layout_model.h"
 
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include "core/dialog_text.h"
 #include "core/text_trim.h"
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 #include "structs/layout_model.h"
 #include "structs/text_reader.h"
 

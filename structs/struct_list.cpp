@@ -5,8 +5,8 @@
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
-#include "platform/dialog.h"
-#include "platform/list_box.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/list_box.h"
 
 #include <algorithm>
 #include <string_view>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/engine_request.h"
-#include "platform/window.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "structs/layout_model.h"
 

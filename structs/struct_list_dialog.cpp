@@ -5,9 +5,9 @@
 
 #include "core/app_state.h"
 #include "core/display_messages.h"
-#include "platform/dialog.h"
-#include "platform/keys.h"
-#include "platform/list_box.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/list_box.h"
 #include "settings/user_profile.h"
 #include "structs/layout_model.h"
 #include "structs/layout_view.h"
@@ -55,7 +55,7 @@ static MsgResult on_show_layout(Window dlg) {
     const StructEntry *s = hFindStruct(tag);
     if (!s)
         return 0;
-    SendMsg(g_app.display, UM_SETREVIEW, 0);
+    SendSetReview(g_app.display, false);
     FormatLayoutView(s, g_profile.structFlags & USE_LISTING_PARSER,
                      LineSink{show_layout_line, show_layout_line, nullptr});
     return 0;

@@ -2,7 +2,7 @@
 // structure, the layout view, and the letter jump of its key filter.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 // Dialog-private: show the layout of the selected tag.
 enum : Msg { UM_SHOWLAYOUT = MSG_USER + 0 };

@@ -9,11 +9,11 @@
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
-#include "platform/application.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/link_device.h"
-#include "platform/test_devices.h"
+#include "platform/os/link_device.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
@@ -211,7 +211,7 @@ class ClientKeys : public ::testing::Test {
         g_events.clear();
     }
     void TearDown() override {
-        g_link.handle = 0;
+        g_link.port.detach();
         wire_.reset();
     }
 
@@ -569,11 +569,11 @@ TEST_F(DirectMode, KeysWriteTheirBytesAndNothingElse) {
 }
 
 TEST_F(DirectMode, AFailedWriteIsNotReported) {
-    g_link.handle = 0;
+    g_link.port.detach();
     EXPECT_EQ(type(CH, 0, 'x'), 1u);
     drain();
     EXPECT_TRUE(g_events.empty());
-    g_link.handle = link_->handle();
+    g_link.port.attach(link_->handle(), LINK_PIPE);
     EXPECT_EQ(received_until_marker(), "~");
 }
 

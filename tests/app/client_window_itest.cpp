@@ -8,15 +8,15 @@
 #include "core/display_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_window.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/link_device.h"
-#include "platform/scroll_bar.h"
-#include "platform/test_devices.h"
+#include "display/display_data.h"
+#include "platform/os/link_device.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/scroll_bar.h"
 #include "resources/dialog_ids.h"
 #include "resources/menu_ids.h"
 #include "settings/terminal_dialog.h"
@@ -191,7 +191,7 @@ TEST_F(ClientWindow, FocusReturnsToTheCommandLineAfterTheParametersDialogThatFol
     Start(dir_ + "/no-such-port", "reopenLink=off\n");
     ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
     ASSERT_TRUE(Settle());
-    ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; })) << "OK reopened the link";
+    ASSERT_TRUE(WaitFor([] { return g_link.port.handle() != 0; })) << "OK reopened the link";
     EXPECT_TRUE(FocusInEntry());
 
     // A link fault: the same again after "Terminal connection broken.".
@@ -390,9 +390,9 @@ TEST_F(ClientWindow, TheCommandLineUsesTheDisplaysFont) {
     Start(pty.slavePath());
     const DisplayData *d = DisplayDataOf(g_app.display);
     ASSERT_NE(d, nullptr);
-    ASSERT_NE(d->fontRequest.match, 0u);
-    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fontRequest.match);
-    const uint32_t before = d->fontRequest.match;
+    ASSERT_NE(d->fonts.request.match, 0u);
+    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fonts.request.match);
+    const uint32_t before = d->fonts.request.match;
     const int32_t heightBefore = EntryFieldTextHeight(g_app.entry);
 
     g_watch.dialogScript = [](Window dlg) {
@@ -403,8 +403,8 @@ TEST_F(ClientWindow, TheCommandLineUsesTheDisplaysFont) {
     PostMsg(g_app.client, MSG_COMMAND, CMD_PRESENTATION, CMDSRC_MENU);
     ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
     ASSERT_TRUE(Settle());
-    ASSERT_NE(d->fontRequest.match, before) << "the display took another font";
-    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fontRequest.match);
+    ASSERT_NE(d->fonts.request.match, before) << "the display took another font";
+    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fonts.request.match);
     EXPECT_GT(EntryFieldTextHeight(g_app.entry), heightBefore);
     EXPECT_EQ(g_app.entryTextHeight, EntryFieldTextHeight(g_app.entry));
     ASSERT_TRUE(WaitFor([] {
@@ -445,9 +445,9 @@ TEST_F(ClientWindow, NotFoundShowsInTheTitleStatusForAFewSeconds) {
     };
     PostMsg(g_app.client, UM_NOTFOUND);
     ASSERT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
-    SendMsg(g_app.display, UM_SETREVIEW, 1);
+    SendSetReview(g_app.display, true);
     EXPECT_TRUE(WaitFor([&] { return title() == status(true) + "  Not found"; }, 2000)) << title();
-    SendMsg(g_app.display, UM_SETREVIEW, 0);
+    SendSetReview(g_app.display, false);
     EXPECT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
     EXPECT_TRUE(WaitFor([&] { return title() == status(false); }, 6000))
         << "the note goes by itself; still " << title();
@@ -460,7 +460,7 @@ TEST_F(ClientWindow, TheScrollBarStandsBesideTheDisplay) {
     Start(pty.slavePath());
     const Rect client = WindowRect(g_app.client);
     const Rect display = WindowRect(g_app.display);
-    const Window bar = DisplayDataOf(g_app.display)->scrollBar;
+    const Window bar = DisplayDataOf(g_app.display)->bar.window;
     ASSERT_NE(bar, 0u);
     const Rect barRect = WindowRect(bar);
     EXPECT_TRUE(IsWindowVisible(bar));

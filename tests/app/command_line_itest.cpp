@@ -10,11 +10,11 @@
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/link_device.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
+#include "platform/os/link_device.h"
+#include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "resources/dialog_ids.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
@@ -64,11 +64,11 @@ void record_client(const Posted &p) {
 
 void record_display(const Posted &p) {
     if (p.msg == UM_SEARCH)
-        g_searches.push_back(reinterpret_cast<const char *>(p.mp1));
+        g_searches.push_back(SearchPatternOf(p.mp1));
     else if (p.msg == UM_SEARCHNEXT)
         g_searches.push_back("(next)");
     else if (p.msg == UM_APPENDTEXT)
-        g_events.push_back(std::string("SHOWN ") + reinterpret_cast<const char *>(p.mp1));
+        g_events.push_back(std::string("SHOWN ") + PeekAppendText(p.mp1));
 }
 
 void record_engine(const Posted &p) {
@@ -433,7 +433,7 @@ TEST_F(CommandDispatch, FixedStringsAreSentUnchangedAndLeaveTheFieldAlone) {
 }
 
 TEST_F(CommandDispatch, AFailedWriteDeclaresTheLinkBroken) {
-    g_link.handle = 0;
+    g_link.port.detach();
     send_line("r");
     EXPECT_EQ(g_events, (Strings{"LINKBROKEN 4103", "DONE 4103 1"}));
     EXPECT_EQ(history(), Strings{});
@@ -452,7 +452,7 @@ TEST_F(CommandDispatch, APeerThatWentAwayBreaksTheLink) {
 }
 
 TEST_F(CommandDispatch, ASearchIsNotSentAndNotBroken) {
-    g_link.handle = 0;
+    g_link.port.detach();
     send_line("/abc");
     EXPECT_EQ(g_events, (Strings{"NOTFOUND", "DONE 4103 0"}));
 }

@@ -8,11 +8,11 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/profile_store.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
+#include "platform/os/profile_store.h"
+#include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/profile_load.h"
@@ -310,7 +310,7 @@ TEST_F(Engine, CloseRunsItsStepsInOrder) {
             return;
         at.seen = true;
         at.receiveEnded = g_link.receiveEnded.posted();
-        at.linkClosed = g_link.handle.load() == 0;
+        at.linkClosed = g_link.port.handle() == 0;
         at.logClosed = !LogIsOpen();
         at.profileClosed = !ProfileIsOpen();
         auto store = ProfileOpen("ZELVON.INI");

@@ -6,11 +6,11 @@
 #include "core/app_state.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
-#include "platform/application.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/test_devices.h"
-#include "platform/test_input.h"
+#include "platform/testing/test_devices.h"
+#include "platform/testing/test_input.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/user_profile.h"
@@ -50,7 +50,7 @@ class EnterPath : public testkit::ProgramRun {
         UserProfileStruct p = testkit::StartProfile(pty_.slavePath());
         p.structFlags &= ~STRUCT_FORMATTING_ENABLED;
         ASSERT_NO_FATAL_FAILURE(StartFrom(p));
-        ASSERT_TRUE(WaitFor([] { return g_link.handle != 0; }));
+        ASSERT_TRUE(WaitFor([] { return g_link.port.handle() != 0; }));
     }
 
     // What the debugger has been sent, read while the program's loop is served, until

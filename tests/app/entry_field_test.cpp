@@ -1,7 +1,7 @@
 // The direct-mode translation of key messages into the single byte each one writes.
 #include "app/entry_field.h"
 
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <gtest/gtest.h>
 

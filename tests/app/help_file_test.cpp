@@ -2,8 +2,8 @@
 // directory, and for a program run from its build tree the source tree's copy.
 #include "app/zelvon_main.h"
 
-#include "platform/desktop.h"
-#include "platform/test_devices.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/desktop.h"
 #include "resources/help_ids.h"
 #include "resources/resources.h"
 

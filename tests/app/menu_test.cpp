@@ -1,6 +1,6 @@
 // Menu bar and accelerator table 3 of the main frame: ids, texts and submenus as the user
 // sees them, and which keys reach which command.
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "resources/menu_ids.h"
 #include "resources/resources.h"
 

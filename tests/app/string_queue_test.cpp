@@ -2,7 +2,7 @@
 // and removals by one thread while another appends.
 #include "core/string_queue.h"
 
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -2,9 +2,10 @@
 // on the offscreen platform: one frame for the suite, a fresh window for every test.
 #pragma once
 
+#include "display/display_data.h"
 #include "display/display_window.h"
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 #include "tests/support/recording_window.h"
@@ -31,8 +32,8 @@ class DisplayWindowTest : public ::testing::Test {
         w_ = CreateWindow(DISPLAY_CLASS, s_host->client(), s_host->client(), ID_DISPLAY, 0);
         ASSERT_NE(w_, 0u);
         d_ = DisplayDataOf(w_);
-        ASSERT_NE(d_->currentFont, nullptr);
-        h_ = d_->currentFont->maxBaselineExt;
+        ASSERT_NE(d_->fonts.current, nullptr);
+        h_ = d_->fonts.current->maxBaselineExt;
     }
     void TearDown() override {
         DestroyWindow(w_);

@@ -13,12 +13,13 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/view_text.h"
+#include "display/display_actions.h"
+#include "display/display_data.h"
 #include "link/receive_thread.h"
-#include "platform/link_device.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/os/link_device.h"
+#include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/window.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -190,9 +191,7 @@ FUZZ_UNTRACED void CheckDisplay(const std::vector<std::string> &chunks, bool log
     for (const auto &batch : g_received.batches)
         for (const std::string &p : batch) {
             model.append(p);
-            char *text = static_cast<char *>(std::malloc(p.size() + 1));
-            std::memcpy(text, p.c_str(), p.size() + 1);
-            ViewAppend(d.get(), text);
+            AppendText(d.get(), CopyText(p));
         }
     CheckRing(d.get(), model, true);
 }
@@ -308,18 +307,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(peer.valid(), "the link socket was not accepted");
     FUZZ_CHECK(peer.write(payload), "cannot send the payload");
     peer.close(); // the thread reads everything, then the end of the stream
-    g_link.kind = kind;
-    g_link.handle = link;
+    g_link.port.attach(link, kind);
 
-    Thread receiver(RECEIVE_STACK_SIZE, ReceiveThread);
+    Thread receiver(RECEIVE_STACK_SIZE, [link] { ReceiveThread(link, g_link.openCount); });
     FUZZ_CHECK(receiver.valid(), "cannot start the receive thread");
     // Served while the thread runs, as the display is: a sender may wait for the display to
     // catch up. The loop ends after UM_RECEIVEENDED, the thread's last post.
     RunMessageLoop();
     receiver.join();
     CollectReceived();
-    LinkClose(link);
-    g_link.handle = 0;
+    g_link.port.close();
     LogClose();
 
     FUZZ_CHECK(g_received.receiveEnded == 1 && g_received.endedLast,

@@ -9,7 +9,7 @@
 #include "app/engine_requests.h"
 #include "core/app_state.h"
 #include "core/engine_messages.h"
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -1,7 +1,7 @@
 // zelvon-layout run as a make step on objects, a program and a module-like object that gcc
 // builds here from fixtures/layouts.h; every member's offset and size must be what a program
 // built from the same header prints with offsetof and sizeof. Also its answers to bad input.
-#include "platform/command.h"
+#include "platform/os/command.h"
 #include "tests/layout/listing_check.h"
 
 #include <cctype>

@@ -1,10 +1,11 @@
 // The link device against real pseudo-terminals, sockets, TCP, FIFOs and ordinary files.
-#include "platform/link_device.h"
+#include "platform/os/link_device.h"
 
 #include "link_test_support.h"
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace linktest;
@@ -408,6 +409,50 @@ TEST(LinkWrite, BytesArriveUnchangedOnEveryStreamKind) {
         TestStream &end = serial ? static_cast<TestStream &>(pty) : peer;
         ASSERT_TRUE(LinkWrite(h, bytes.data(), bytes.size()));
         EXPECT_EQ(end.readSome(bytes.size(), 10000), bytes);
+        LinkClose(h);
+    }
+}
+
+// A far end that takes nothing (a stopped debugger, a line held by flow control) fails the
+// write once the write time-out has passed, on every stream kind: no writer waits for it
+// for ever.
+TEST(LinkWrite, AFarEndThatTakesNothingFailsTheWriteAfterItsTimeOut) {
+    Dir d;
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    TestServer unixServer, tcpServer;
+    ASSERT_TRUE(unixServer.listenUnix(d.path + "/s"));
+    ASSERT_TRUE(tcpServer.listenTcp());
+    ASSERT_TRUE(MakeFifo(d.path + "/fifo"));
+    TestStream fifoReader = OpenFifoReader(d.path + "/fifo");
+    ASSERT_TRUE(fifoReader.valid());
+    struct Case {
+        std::string name;
+        TestServer *server; // accepts the far end
+    };
+    const Case cases[] = {
+        {pty.slavePath(), nullptr},
+        {d.path + "/s", &unixServer},
+        {"tcp:127.0.0.1:" + std::to_string(tcpServer.port()), &tcpServer},
+        {d.path + "/fifo", nullptr},
+    };
+    // Far more than any of their buffers holds while nobody reads.
+    const std::string text(16 << 20, 'n');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkKind kind;
+        LinkHandle h = LinkOpen(c.name.c_str(), &kind);
+        ASSERT_NE(h, 0u);
+        TestStream peer = c.server ? c.server->accept(10000) : TestStream();
+        auto write =
+            std::async(std::launch::async, [&] { return LinkWrite(h, text.data(), text.size()); });
+        const bool ended = write.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (!ended)
+            LinkClose(h); // lets the hung write go, so the test can end
+        ASSERT_TRUE(ended) << "the write waits for a far end that takes nothing";
+        EXPECT_FALSE(write.get());
+        EXPECT_EQ(LinkWriteFailure(h), "Nothing could be written within the write time-out (is "
+                                       "the line held by flow control?)");
         LinkClose(h);
     }
 }

@@ -1,7 +1,7 @@
 // A link that drops is reported and opened again by itself: a Unix socket whose server goes
 // and comes back, a pseudo-terminal behind a stable name whose far end is replaced, with the
 // engine stand-in serving the drop and the timed tries as the engine does.
-#include "link/link_reopen.h"
+#include "link/link_session.h"
 
 #include "link_test_support.h"
 #include "resources/timer_ids.h"
@@ -101,7 +101,7 @@ TEST_F(LinkReopen, ASocketServerThatComesBackIsReadWithoutTheUser) {
     EXPECT_TRUE(WaitFor([&] { return client.count(UM_STATUS) > statusBefore; }));
     EXPECT_STREQ(LinkStatusText(), "Link down, reopening");
     EXPECT_TRUE(Shows(Dropped(path)));
-    EXPECT_EQ(g_link.handle.load(), 0u) << "the dropped link is closed";
+    EXPECT_EQ(g_link.port.handle(), 0u) << "the dropped link is closed";
     EXPECT_FALSE(LinkSend("r\r", 2));
 
     Serve(1000);
@@ -129,7 +129,7 @@ TEST_F(LinkReopen, ADeviceBackUnderTheSameNameIsOpenedAgain) {
     ASSERT_TRUE(first->open());
     fs::create_symlink(first->slavePath(), name);
     ASSERT_TRUE(OpenOnEngine(name));
-    ASSERT_EQ(g_link.kind.load(), LINK_SERIAL);
+    ASSERT_EQ(g_link.port.kind(), LINK_SERIAL);
     ASSERT_TRUE(first->write("before\r\n"));
     ASSERT_TRUE(Shows("before\n"));
     first->hangUp();
@@ -165,7 +165,7 @@ TEST_F(LinkReopen, ADeviceBackUnderAnotherNameIsLeftAloneAndTheTriesSlowDown) {
     Serve(4000);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(g_link.handle.load(), 0u);
+    EXPECT_EQ(g_link.port.handle(), 0u);
     EXPECT_EQ(g_link.linkDown.load(), uint32_t(LINK_REOPENING));
     // Pauses of 0.25, 0.5, 1, 2 and then 4 s: four tries in the first 3.75 s.
     EXPECT_GE(tries.load(), 3);

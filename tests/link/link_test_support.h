@@ -9,11 +9,11 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "link/link_control.h"
+#include "link/link_session.h"
 #include "link/shown_text.h"
-#include "platform/application.h"
-#include "platform/test_devices.h"
-#include "platform/window.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
@@ -124,7 +124,7 @@ class SocketLink : public LinkFixture {
         path = dir + "/dbg.sock";
         ASSERT_TRUE(server.listenUnix(path));
         ASSERT_TRUE(OpenLink(path));
-        ASSERT_EQ(g_link.kind.load(), LINK_PIPE);
+        ASSERT_EQ(g_link.port.kind(), LINK_PIPE);
         peer = server.accept(10000);
         ASSERT_TRUE(peer.valid());
     }

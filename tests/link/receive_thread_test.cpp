@@ -4,7 +4,7 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "link_test_support.h"
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 #include "settings/user_profile.h"
 
 #include <chrono>
@@ -274,7 +274,7 @@ class PtyLink : public LinkFixture {
         LinkFixture::SetUp();
         ASSERT_TRUE(pty.open());
         ASSERT_TRUE(OpenLink(pty.slavePath()));
-        ASSERT_EQ(g_link.kind.load(), LINK_SERIAL);
+        ASSERT_EQ(g_link.port.kind(), LINK_SERIAL);
     }
     size_t dumpsPosted() { return engine.count(UM_FORMATDUMP); }
     TestPty pty;

@@ -6,7 +6,7 @@
 #include "core/log_file.h"
 #include "output/log_dialog.h"
 #include "output/log_requests.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"

@@ -3,10 +3,10 @@
 #include "core/log_file.h"
 
 #include "core/client_messages.h"
-#include "platform/application.h"
-#include "platform/fault_guard.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
+#include "platform/os/fault_guard.h"
+#include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/application.h"
 #include "tests/support/app_windows.h"
 #include "tests/support/recording_window.h"
 

@@ -2,7 +2,7 @@
 // they took and the text of the documents they wrote.
 #pragma once
 
-#include "platform/test_devices.h"
+#include "platform/testing/test_devices.h"
 
 #include <algorithm>
 #include <cstdlib>

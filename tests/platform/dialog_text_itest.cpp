@@ -1,11 +1,11 @@
 // Every dialog of the resources and the alerts' message boxes, built on the offscreen
 // platform at the default font (and at a smaller and a larger one): no caption, label or
 // button text is cut short, and fitting the texts keeps every control's id, text and order.
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/templates.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/templates.h"
 #include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "tests/support/recording_window.h"

@@ -1,6 +1,6 @@
 // The reasons the alerts show below their first line: the usual causes worded for the user,
 // with the hint that fits what failed, and everything else in English.
-#include "platform/failure_reason.h"
+#include "platform/os/failure_reason.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

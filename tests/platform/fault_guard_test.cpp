@@ -1,7 +1,7 @@
 // The fault guard turns processor faults and aborts into a failed result on this thread.
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 
 #include <cstring>
 #include <exception>

@@ -1,6 +1,6 @@
 // Where the help window opens, for screens of every size and place and a frame anywhere on
 // them: always wholly inside the free area of the frame's screen.
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 // The help window on the offscreen platform: it opens wholly on the screen of the program's
 // frame, sized to fit it, wherever the frame stands, and Back and Forward walk the panels.
-#include "platform/desktop.h"
-#include "platform/frame.h"
-#include "platform/test_devices.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame.h"
 #include "tests/support/recording_window.h"
 
 #include <fstream>

@@ -1,11 +1,11 @@
 // Input holds and deferred text paints on real widgets: a held window refuses what is typed
 // into its children and hands the keys to its own procedure, without a repaint; a text set
 // for the next paint changes at once but is shown only with that paint or after its limit.
-#include "platform/application.h"
-#include "platform/keys.h"
-#include "platform/test_input.h"
-#include "platform/test_pixels.h"
-#include "platform/window.h"
+#include "platform/testing/test_input.h"
+#include "platform/testing/test_pixels.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window.h"
 #include "tests/support/recording_window.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The macro run's data-queue service on its own, over real loopback connections: it serves
 // only a connection that has named its token, answers the interpreter's requests in the
 // protocol's framing, keeps room for its client among strangers and is gone once stopped.
-#include "platform/rexx_queue_server.h"
+#include "platform/rexx/rexx_queue_server.h"
 
-#include "platform/test_devices.h"
+#include "platform/testing/test_devices.h"
 
 #include <atomic>
 #include <cstdio>

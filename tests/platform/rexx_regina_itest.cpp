@@ -1,9 +1,9 @@
 // The REXX seam over the real Regina library, with handlers the test defines: results longer
 // than the interpreter's own buffers, error numbers, the RC text, the single argument, and the
 // process's signal handlers, which must survive registration and runs.
-#include "platform/rexx.h"
+#include "platform/rexx/rexx.h"
 
-#include "platform/test_devices.h"
+#include "platform/testing/test_devices.h"
 
 #include <csignal>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // toolkit draws it, at its own cell, as a terminal shows text (a font's ligatures do not
 // join characters); text with control characters is left to the toolkit's layout as it is.
 // Every fixed-pitch font and size the font list offers is checked.
-#include "platform/application.h"
-#include "platform/paint.h"
-#include "platform/test_pixels.h"
+#include "platform/testing/test_pixels.h"
+#include "platform/ui/application.h"
+#include "platform/ui/paint.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,11 +1,15 @@
 // The window layer on the real offscreen platform: routing, posting and sending across
-// threads, timers, stale handles, and sends served while a modal dialog runs.
-#include "platform/application.h"
-#include "platform/dialog.h"
-#include "platform/thread.h"
-#include "platform/window.h"
+// threads, timers, stale handles, sends served while a modal dialog runs, and what each kind
+// of window does with what its procedure passes on or leaves behind.
+#include "platform/os/thread.h"
+#include "platform/testing/test_input.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
+#include "tests/support/recording_window.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -39,6 +43,11 @@ MsgResult RecorderProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
 
 MsgResult DoublerProc(Window, Msg msg, MsgParam mp1, MsgParam) {
     return msg >= MSG_USER ? mp1 * 2 : 0;
+}
+
+// A procedure placed in front of a window's own that leaves everything to the default.
+MsgResult PassOnProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
+    return DefaultProc(w, msg, mp1, mp2);
 }
 
 class WindowLayer : public ::testing::Test {
@@ -166,4 +175,44 @@ TEST_F(WindowLayer, CrossThreadSendIsServedWhileAModalDialogRuns) {
     EXPECT_EQ(r, 2u);
     EXPECT_EQ(result.load(), 1007u);
     DestroyWindow(ui);
+}
+
+TEST_F(WindowLayer, AnEntryFieldsDefaultHandlingEditsOrHandsTheKeyToItsOwner) {
+    testkit::RecordingFrame frame{400, 200};
+    Window entry = CreateEntryField(frame.client(), ID_ENTRY, 260);
+    ASSERT_NE(entry, 0u);
+    SubclassWindow(entry, PassOnProc);
+    struct Case {
+        const char *what;
+        uint32_t vk, ch;
+        const char *text;  // the field's text after the press and release
+        size_t ownersKeys; // of them, what reached the owner
+    } cases[] = {
+        {"a character", VK_NONE, 'a', "a", 0},
+        {"a key the field does not keep", VK_UP, 0, "a", 2},
+        {"Enter", VK_ENTER, 0, "a", 2},
+        {"an editing key", VK_BACKSPACE, 0, "", 0},
+    };
+    for (const Case &c : cases) {
+        const size_t before = frame.client().count(MSG_KEY);
+        ASSERT_TRUE(SimulateKey(entry, c.vk, c.ch)) << c.what;
+        char text[32] = {};
+        GetWindowText(entry, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.what;
+        EXPECT_EQ(frame.client().count(MSG_KEY) - before, c.ownersKeys) << c.what;
+    }
+    DestroyWindow(entry);
+}
+
+TEST_F(WindowLayer, ADestroyedDialogTakesItsControlsWithIt) {
+    Window dlg = LoadDialog(0, DLG_PRESENTATION, DefaultDialogProc, 0);
+    ASSERT_NE(dlg, 0u);
+    Window items[] = {DialogItem(dlg, IDC_PRES_DISPLAY_SIZE), DialogItem(dlg, IDC_PRES_PRINT_SIZE),
+                      DialogItem(dlg, DID_OK)};
+    for (Window item : items)
+        ASSERT_TRUE(IsWindow(item));
+    DestroyWindow(dlg);
+    EXPECT_FALSE(IsWindow(dlg));
+    for (Window item : items)
+        EXPECT_FALSE(IsWindow(item)) << "a control's handle outlived its dialog";
 }

@@ -3,7 +3,7 @@
 #include "app/engine_requests.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
 

@@ -1,8 +1,8 @@
 // Saving next to a ZELVON.INI.lock that another run left behind: a stale lock is taken over,
 // one that cannot be taken leaves the value unsaved and says so, and no save waits for long.
-#include "platform/profile_store.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
+#include "platform/os/profile_store.h"
+#include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // The profile store over a real INI file: what counts as a stored value, and what does not.
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>

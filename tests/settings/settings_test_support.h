@@ -3,10 +3,10 @@
 #pragma once
 
 #include "core/app_state.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/window.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"

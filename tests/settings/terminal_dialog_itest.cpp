@@ -1,5 +1,5 @@
 // The "Terminal Settings" dialog on real widgets: what it shows, what it refuses, what it stores.
-#include "platform/link_device.h"
+#include "platform/os/link_device.h"
 #include "resources/dialog_ids.h"
 #include "settings/terminal_dialog.h"
 #include "settings/user_profile.h"

@@ -4,8 +4,8 @@
 // holds; the Preferences dialog chooses the dialect, the lines each dialect sends once per
 // connection go once, and again after a reconnect; cut and refused replies are reported.
 #include "core/engine_messages.h"
-#include "platform/command.h"
-#include "platform/test_devices.h"
+#include "platform/os/command.h"
+#include "platform/testing/test_devices.h"
 #include "resources/dialog_ids.h"
 #include "settings/preferences.h"
 #include "tests/structs/program_fixture.h"
@@ -219,7 +219,8 @@ TEST_F(Dialects, ThePreferencesDialogChoosesTheDialectAndTheSaveKeepsIt) {
     auto store = ProfileOpen("ZELVON.INI");
     char stored[128] = {};
     const char *want = "dumpDialect=qemu-xp\nreopenLink=on\ntimestamps=off\n"
-                       "escapeSequences=remove\n";
+                       "escapeSequences=color\nencoding=utf-8\nlongLines=wrap\n"
+                       "carriageReturn=overwrite\n";
     EXPECT_EQ(ProfileRead(store.get(), "Zelvon", "Preferences", stored, sizeof stored - 1),
               std::strlen(want));
     EXPECT_STREQ(stored, want);

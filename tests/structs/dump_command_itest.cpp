@@ -11,11 +11,11 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "link/link_control.h"
-#include "platform/fault_guard.h"
-#include "platform/frame.h"
-#include "platform/test_devices.h"
-#include "platform/thread.h"
+#include "link/link_session.h"
+#include "platform/os/fault_guard.h"
+#include "platform/ui/frame.h"
+#include "platform/testing/test_devices.h"
+#include "platform/os/thread.h"
 #include "resources/menu_ids.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
@@ -149,7 +149,7 @@ class DumpCommand : public ::testing::Test {
     static void Clear() {
         std::lock_guard lock(g_lock);
         g_events.clear();
-        SendMsg(s_display, UM_ERASEALL);
+        SendEraseAll(s_display);
     }
     // Types the line and hands it to the engine as the client does on Enter.
     void Send(const std::string &line) {

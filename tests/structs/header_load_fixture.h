@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/app_state.h"
-#include "platform/frame.h"
+#include "platform/ui/frame.h"
 #include "resources/menu_ids.h"
 #include "settings/user_profile.h"
 #include "structs/c_parser.h"

@@ -2,7 +2,7 @@
 // of a name, the abort for a bad ord, and the reset that leaves nothing behind.
 #include "structs/layout_model.h"
 
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 #include "tests/structs/structs_test_support.h"
 
 #include <cstdlib>

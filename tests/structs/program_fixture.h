@@ -11,14 +11,14 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/profile_store.h"
-#include "platform/test_devices.h"
-#include "platform/test_input.h"
+#include "platform/os/profile_store.h"
+#include "platform/testing/test_devices.h"
+#include "platform/testing/test_input.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/preferences.h"
@@ -119,7 +119,7 @@ class ProgramTest : public ::testing::Test {
     // Types a line into the command entry field and presses Enter; returns once the client
     // is enabled again. The display starts empty, so what it then holds is the answer.
     void Type(const std::string &line, int limitMs = 20000) {
-        SendMsg(g_app.display, UM_ERASEALL);
+        SendEraseAll(g_app.display);
         SetWindowText(g_app.entry, line);
         ASSERT_TRUE(SimulateKey(g_app.entry, VK_NEWLINE, '\r'));
         ASSERT_TRUE(g_app.busy.load()) << "Enter makes a request";

@@ -9,15 +9,14 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "display/view_text.h"
-#include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/keys.h"
-#include "platform/profile_store.h"
-#include "platform/test_devices.h"
-#include "platform/test_input.h"
+#include "platform/os/profile_store.h"
+#include "platform/testing/test_devices.h"
+#include "platform/testing/test_input.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keys.h"
 #include "resources/menu_ids.h"
 #include "resources/timer_ids.h"
 #include "settings/user_profile.h"
@@ -149,7 +148,7 @@ TEST_F(Program, AListingLoadsWithItsOffsetsAndOkClosesTheDialogAfterTheLoad) {
     EXPECT_TRUE(g_profile.structFlags & USE_LISTING_PARSER);
     Type("fm 30:2000 TCB");
     EXPECT_EQ(Shown(), kListingTcb);
-    EXPECT_EQ(g_link.kind.load(), LINK_PIPE) << "a socket is a pipe: timer 381 ended the capture";
+    EXPECT_EQ(g_link.port.kind(), LINK_PIPE) << "a socket is a pipe: timer 381 ended the capture";
 }
 
 TEST_F(Program, TheStructListViewsLayoutsAndJumpsByLetter) {
@@ -160,7 +159,7 @@ TEST_F(Program, TheStructListViewsLayoutsAndJumpsByLetter) {
     SendMsg(g_app.client, MSG_COMMAND, CMD_STRUCT_LIST, CMDSRC_MENU);
     ProcessEvents(50);
 
-    SendMsg(g_app.display, UM_ERASEALL);
+    SendEraseAll(g_app.display);
     ASSERT_TRUE(SelectItem(list, IDC_STRUCT_LIST, "KSEM"));
     PressItem(list, IDC_STRUCT_VIEW);
     EXPECT_EQ(Shown(), (Strings{"Structure tag:KSEM\n", " Field name            len size +off\n",
@@ -259,7 +258,7 @@ TEST_F(Program, ASilentDebuggerEndsTheCaptureAfterTenSeconds) {
     StartProgram();
     Configure(false, kPreprocess, false);
     // XOFF holds the simulator's output: it answers nothing until XON.
-    SendMsg(g_app.display, UM_ERASEALL);
+    SendEraseAll(g_app.display);
     ASSERT_TRUE(SimulateKey(g_app.client, VK_NONE, 's', KF_CTRL));
     ASSERT_TRUE(ProcessEventsUntil([] { return !g_app.busy; }, 5000));
     const auto start = std::chrono::steady_clock::now();

@@ -3,7 +3,7 @@
 // appended text as the display window would, and lets a test wait for what it expects.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/ui/window.h"
 
 #include <cstddef>
 #include <functional>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/link_state.h"
-#include "platform/link_device.h"
-#include "platform/test_devices.h"
+#include "platform/os/link_device.h"
+#include "platform/testing/test_devices.h"
 
 #include <string>
 
@@ -20,13 +20,13 @@ class ServedLink {
         if (dir_.empty() || !server_.listenUnix(path) || !(handle_ = LinkOpen(path.c_str(), &kind)))
             return false;
         peer_ = server_.accept(30000);
-        g_link.handle = handle_;
+        g_link.port.attach(handle_, kind);
         // A freshly opened link is up, whatever an earlier test's link did before it.
         g_link.linkDown = LINK_UP;
         return peer_.valid();
     }
     ~ServedLink() {
-        g_link.handle = 0;
+        g_link.port.detach();
         if (handle_)
             LinkClose(handle_);
         peer_.close();

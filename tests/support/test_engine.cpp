@@ -2,7 +2,7 @@
 #include "tests/support/test_engine.h"
 
 #include "app/engine_requests.h"
-#include "platform/fault_guard.h"
+#include "platform/os/fault_guard.h"
 
 namespace testkit {
 

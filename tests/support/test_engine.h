@@ -3,7 +3,7 @@
 // records everything it is given (the requests, the alerts it would forward, its timers).
 #pragma once
 
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 #include "tests/support/recording_window.h"
 
 #include <functional>

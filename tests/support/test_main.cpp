@@ -1,5 +1,5 @@
 // Test entry: the user-interface thread is the test's main thread, on the offscreen platform.
-#include "platform/application.h"
+#include "platform/ui/application.h"
 #include "resources/resources.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // zelvon-profile: shows and sets single fields of a Zelvon profile file by name.
-#include "platform/profile_store.h"
+#include "platform/os/profile_store.h"
 #include "settings/preferences.h"
 #include "settings/profile_fields.h"
 #include "settings/user_profile.h"
