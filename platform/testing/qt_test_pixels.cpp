@@ -9,13 +9,11 @@
 #include "platform/ui/qt_ui_thread.h"
 #include "platform/ui/qt_window_table.h"
 
+#include <QBackingStore>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
-#include <QWindow>
 
 static bool to_pixels(const QImage &source, WindowPixels *out) {
     if (source.isNull())
@@ -32,8 +30,16 @@ static bool to_pixels(const QImage &source, WindowPixels *out) {
     return true;
 }
 
-// The screen's grab of a top-level window reads that window's backing store, which holds
-// what every paint and scroll so far has put there.
+// Both readings are in the screen's pixels, which at a scale factor other than 1 are not the
+// window's: the comparison is of what the user sees, pixel for pixel.
+static QRect DeviceRect(const QWidget *wgt, QPoint at) {
+    const qreal dpr = wgt->devicePixelRatioF();
+    return QRect(qRound(at.x() * dpr), qRound(at.y() * dpr), qRound(wgt->width() * dpr),
+                 qRound(wgt->height() * dpr));
+}
+
+// A top-level window's backing store holds what every paint and scroll so far has put there,
+// and is what the window system is given to show.
 bool ShownPixels(Window w, WindowPixels *out) {
     bool ok = false;
     RunOnUi([&] {
@@ -41,15 +47,13 @@ bool ShownPixels(Window w, WindowPixels *out) {
         if (!wgt || !wgt->isVisible())
             return;
         QWidget *top = wgt->window();
-        QWindow *handle = top->windowHandle();
-        QScreen *screen = handle ? handle->screen() : QGuiApplication::primaryScreen();
-        if (!handle || !screen)
+        QBackingStore *store = top->backingStore();
+        auto *image = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
+        if (!image || image->isNull())
             return;
-        const QPoint at = wgt->mapTo(top, QPoint(0, 0));
-        QPixmap shot =
-            screen->grabWindow(handle->winId(), at.x(), at.y(), wgt->width(), wgt->height());
-        ok = to_pixels(shot.toImage(), out) && out->width == wgt->width() &&
-             out->height == wgt->height();
+        const QRect r = DeviceRect(wgt, wgt->mapTo(top, QPoint(0, 0)));
+        ok = image->rect().contains(r) && to_pixels(image->copy(r), out);
+        out->scale = wgt->devicePixelRatioF();
     });
     return ok;
 }
@@ -61,11 +65,13 @@ bool RepaintedPixels(Window w, WindowPixels *out) {
         if (!wgt)
             return;
         ok = to_pixels(GrabAfresh(wgt).toImage(), out);
+        out->scale = wgt->devicePixelRatioF();
     });
     return ok;
 }
 
-bool DrawnTextPixels(uint32_t match, std::string_view text, TextDrawing how, WindowPixels *out) {
+bool DrawnTextPixels(uint32_t match, std::string_view text, TextDrawing how, WindowPixels *out,
+                     TextRowBox *row) {
     bool ok = false;
     RunOnUi([&] {
         const QFont *font = FontForMatch(match);
@@ -82,6 +88,10 @@ bool DrawnTextPixels(uint32_t match, std::string_view text, TextDrawing how, Win
         {
             QPainter p(&img);
             const int baseline = margin + fm.ascent();
+            if (row)
+                *row = TextRowBox{margin, margin + fm.ascent() + fm.descent()};
+            if (how != TextDrawing::Context)
+                p.setClipRect(QRect(0, margin, img.width(), fm.ascent() + fm.descent()));
             if (how == TextDrawing::Layout) {
                 p.setFont(*font);
                 p.setPen(Qt::black);

@@ -13,10 +13,12 @@ class QWidget;
 // so moving the whole window's text by a line costs no copy at all, and showing it one copy
 // to the window system with no round trip through the window system's own scrolling. What
 // the window system asks to have shown again is copied from the image without waking the
-// procedure.
+// procedure. The image is in the screen's pixels, so at a scale factor of 2 a window pixel
+// is four of them, and every copy is of whole screen pixels, never resampled.
 class KeptPixels {
   public:
-    // Whether the pixels of window w are kept: only where a window pixel is a screen pixel.
+    // Whether the pixels of window w are kept: where a window pixel is a whole number of
+    // screen pixels, so that a move of whole window rows is one of whole screen rows.
     static bool Keeps(const QWidget *w);
     // Parts the procedure has to paint again (window coordinates, top-left origin).
     void invalidate(const QRegion &r) { stale_ |= r; }
@@ -42,8 +44,9 @@ class KeptPixels {
     };
     void bands(Band out[2]) const;
 
-    QImage image_;
+    QImage image_; // window-sized, in screen pixels (scale_ of them a window pixel)
     QRegion stale_;
-    int top_ = 0; // the image row that holds the window's top row
+    int scale_ = 1;
+    int top_ = 0; // the window row whose pixels the image's first rows hold
     bool whole_ = true;
 };

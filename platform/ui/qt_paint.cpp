@@ -10,7 +10,26 @@ namespace {
 QColor ToQColor(Color c) {
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
+
+// The painter clipped to a row while it lives.
+class RowClip {
+  public:
+    RowClip(QPainter *p, const QRect &row) : p_(p) {
+        p_->save();
+        p_->setClipRect(row, Qt::IntersectClip);
+    }
+    ~RowClip() { p_->restore(); }
+    RowClip(const RowClip &) = delete;
+    RowClip &operator=(const RowClip &) = delete;
+
+  private:
+    QPainter *p_;
+};
 } // namespace
+
+QRect QtPaintContext::rowBox(int baseline) const {
+    return QRect(0, baseline - ascent_, w_->width(), ascent_ + descent_);
+}
 
 Rect QtPaintContext::updateRect() const {
     int h = w_->height();
@@ -48,7 +67,12 @@ void QtPaintContext::drawText(int32_t x, int32_t y, std::string_view text, Color
         return;
     p_->setPen(ToQColor(c));
     QGlyphRun run;
-    if (glyphs_ && glyphs_->run(text, &run))
+    const bool plain = glyphs_ && glyphs_->run(text, &run);
+    // A row's text touches its own row only: a paint of that row alone then leaves the same
+    // pixels as a paint of the whole window, however far a glyph reaches (accents above
+    // capitals and some descenders do, by a part of a pixel, more so at a scale of 2).
+    const RowClip clip(p_, rowBox(baseline));
+    if (plain)
         p_->drawGlyphRun(QPointF(x, baseline), run);
     else
         p_->drawText(QPoint(x, baseline), QString::fromLatin1(text.data(), qsizetype(text.size())));

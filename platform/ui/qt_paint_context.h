@@ -21,6 +21,9 @@ class QtPaintContext : public PaintContext {
     bool painted() const { return painted_; }
 
   private:
+    // The row of text whose baseline is at `baseline` (top-left coordinates).
+    QRect rowBox(int baseline) const;
+
     QPainter *p_;
     QWidget *w_;
     QRect update_;

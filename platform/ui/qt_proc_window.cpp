@@ -174,9 +174,13 @@ void ScrollWindow(Window w, int32_t dy) {
         if (!wgt)
             return;
         // Kept pixels move with the rows still to be painted among them, so nothing need be
-        // painted first.
-        if (KeptPixels *kept = KeptOf(wgt); kept && KeptPixels::Keeps(wgt)) {
-            kept->scroll(wgt, dy);
+        // painted first. Where a window row is no whole number of screen rows, a move of the
+        // screen's pixels would put the rows between them: the window is painted afresh.
+        if (KeptPixels *kept = KeptOf(wgt)) {
+            if (KeptPixels::Keeps(wgt))
+                kept->scroll(wgt, dy);
+            else
+                kept->invalidateAll();
             wgt->update();
             return;
         }

@@ -186,6 +186,22 @@ struct Case {
 };
 
 const Case kCases[] = {
+    // Accents above capitals and some descenders reach past the font's ascent and descent;
+    // a row painted alone must still leave the rows around it as a whole repaint does.
+    {"glyphs that reach beyond their row, changed in place and scrolled",
+     [] {
+         std::vector<Step> s;
+         for (int i = 0; i < 6; ++i) {
+             s.push_back(text("\xC2\xC5\xC9|_jgq()[]{}$@"));
+             s.push_back(frames());
+             s.push_back(text("\xC0\xD1_|\xC7\xE7 gyjq"));
+             s.push_back(frames());
+             s.push_back(text("\n"));
+             s.push_back(frames());
+         }
+         s.push_back(compare());
+         return s;
+     }},
     {"a prompt, then its echo and two answer lines in one frame",
      [] {
          return std::vector<Step>{text("prompt> "),   frames(),           text("echoed-command\n"),
@@ -397,7 +413,7 @@ class IncrementalPaint : public DisplayWindowTest {
         for (int32_t y = 0; y < shown.height; ++y)
             for (int32_t x = 0; x < shown.width; ++x)
                 if (shown.at(x, y) != full.at(x, y)) {
-                    const int32_t row = (shown.height - 1 - y) / h_;
+                    const int32_t row = (d_->view.clientRect.top - 1 - shown.windowRow(y)) / h_;
                     const char *line = d_->ring.line(SlotMinus(painted_bottom(), uint32_t(row)));
                     ADD_FAILURE() << "compare " << compares_ << ": pixel (" << x << ", " << y
                                   << ") of row " << row << " differs from a whole repaint; "

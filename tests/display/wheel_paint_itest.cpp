@@ -66,7 +66,8 @@ class WheelPaint : public DisplayWindowTest {
             for (int32_t x = 0; x < shown.width; ++x)
                 if (shown.at(x, y) != full.at(x, y)) {
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ") of row "
-                                  << (shown.height - 1 - y) / h_ << " differs from a whole repaint";
+                                  << (height_ - 1 - shown.windowRow(y)) / h_
+                                  << " differs from a whole repaint";
                     return;
                 }
     }
@@ -77,7 +78,7 @@ class WheelPaint : public DisplayWindowTest {
         EXPECT_TRUE(ShownPixels(w_, &shown));
         if (shown.rgb.empty())
             return 0;
-        return shown.at(shown.width - 3, shown.height - 1 - (row * h_ + h_ / 2));
+        return shown.atWindow(d_->view.clientRect.right - 3, height_ - 1 - (row * h_ + h_ / 2));
     }
 
     bool search(const char *text) {

@@ -1,7 +1,8 @@
 // A row of text drawn by the paint context in a fixed-pitch font shows each character as the
 // toolkit draws it, at its own cell, as a terminal shows text (a font's ligatures do not
 // join characters); text with control characters is left to the toolkit's layout as it is.
-// Every fixed-pitch font and size the font list offers is checked.
+// Every fixed-pitch font and size the font list offers is checked, within the row the text is
+// drawn in.
 #include "platform/testing/test_pixels.h"
 #include "platform/ui/application.h"
 #include "platform/ui/paint.h"
@@ -69,6 +70,34 @@ TEST(RowText, EachCharacterAsTheToolkitDrawsItInEveryFixedPitchFont) {
                 << f.face << " " << f.pointSizeTenths / 10 << (f.outline ? " (outline)" : "")
                 << ", " << row.name << ": first difference at "
                 << FirstDifference(context, general);
+            ++checked;
+        }
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "zelvon-skip: no fixed-pitch font on this machine";
+}
+
+// A paint of one row leaves the pixels of the rows around it as they were, so that it draws
+// what a paint of the whole window draws there: glyphs that reach beyond the font's ascent or
+// descent (accents on capitals, marks stacked on a letter) are cut at the row's edges.
+TEST(RowText, NothingIsDrawnOutsideTheRow) {
+    std::vector<FontInfo> fonts(QueryPublicFonts(nullptr, 0));
+    QueryPublicFonts(fonts.data(), uint32_t(fonts.size()));
+    const std::string tall = "\xC2\xC5\xC9\xD1\xC7|_jgq()[]{}$@ \xC0\xE7";
+    int checked = 0;
+    for (const FontInfo &f : fonts) {
+        if (!f.fixedPitch)
+            continue;
+        for (const std::string &text : {tall, Range(0x20, 0x7E), Range(0xA0, 0xFF)}) {
+            WindowPixels drawn;
+            TextRowBox row;
+            ASSERT_TRUE(DrawnTextPixels(f.match, text, TextDrawing::Context, &drawn, &row));
+            ASSERT_LT(row.top, row.end);
+            size_t outside = 0;
+            for (int32_t y = 0; y < drawn.height; ++y)
+                for (int32_t x = 0; x < drawn.width; ++x)
+                    outside += (y < row.top || y >= row.end) && drawn.at(x, y) != 0xFFFFFF;
+            EXPECT_EQ(outside, 0u) << f.face << " " << f.pointSizeTenths / 10;
             ++checked;
         }
     }
