@@ -253,7 +253,10 @@ static MsgResult run_command(Window w, uint32_t id) {
             follow_display_font(w);
         return 0;
     case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;
-    case CMD_PREFERENCES: RunPreferencesDialog(g_app.frame, newest_display_line()); return 0;
+    case CMD_PREFERENCES:
+        RunPreferencesDialog(g_app.frame, newest_display_line());
+        SendTextLook(g_app.display);
+        return 0;
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
     case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
     case CMD_PRINTER_SETUP: PrinterSetupCommand(g_app.frame); return 0;

@@ -35,6 +35,7 @@ enum DisplayMsg : Msg {
     UM_PLACE = MSG_USER + 12,       // =>    area: const Rect *        0        1
     UM_QUERYFONT = MSG_USER + 13,   // =>    0                         0        font match, 0 none
     UM_QUERYNEWEST = MSG_USER + 14, // =>    std::string * to fill     0        1
+    UM_TEXTLOOK = MSG_USER + 15,    // =>    0                         0        1
 };
 
 // Notification codes (MSG_CONTROL to the owner, control id 302), always sent.
@@ -231,8 +232,15 @@ inline uint32_t SendQueryFont(Window display) {
     return uint32_t(SendMsg(display, UM_QUERYFONT));
 }
 
+// UM_TEXTLOOK: the preferences of the display's text (encoding, long lines, escape
+// sequences, carriage returns) may have changed; the display lays its lines out afresh.
+inline bool SendTextLook(Window display) {
+    return SendMsg(display, UM_TEXTLOOK) != 0;
+}
+
 // UM_QUERYNEWEST: the newest line the display shows with text in it, without its line feed
-// (the debugger's prompt while it waits); empty when there is none, or no display.
+// and its time stamp (the debugger's prompt while it waits); empty when there is none, or no
+// display.
 inline std::string SendQueryNewest(Window display) {
     std::string line;
     SendMsg(display, UM_QUERYNEWEST, ParamOf(&line));

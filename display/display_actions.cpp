@@ -1,34 +1,126 @@
 // The display's actions across its parts.
 #include "display/display_actions.h"
 
+#include "core/display_messages.h"
 #include "display/display_data.h"
 #include "display/view_moves.h"
+#include "display/view_rows.h"
 #include "display/view_update.h"
 #include "platform/ui/input_watch.h"
+#include "settings/preferences.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
-template <typename Text> static AppendResult append(DisplayData *d, Text text, ViewMove *moved) {
-    const bool full = d->ring.lineCount == kRingSlots;
-    const AppendResult r = d->ring.append(std::move(text));
-    if (r == AppendResult::NewLine)
-        ForgetMarkedLine(&d->marks, d->ring.newest);
-    const ViewMove m = ViewFollowAppend(&d->view, d->ring, r, full);
-    if (moved)
-        *moved = m;
+// The preferences are read at their use: how the ring takes text, and how the view lays it
+// out, as they stand now.
+static RingRules rules_now() {
+    RingRules r;
+    r.encoding = g_preferences.encoding.load() == ENCODING_LATIN1 ? TextEncoding::Latin1
+                                                                  : TextEncoding::Utf8;
+    r.overwrite = g_preferences.carriageReturn.load() == CR_OVERWRITE;
+    r.raw = g_preferences.escapeSequences.load() == ESCAPES_RAW;
     return r;
 }
 
+static RowLayout layout_now(const DisplayView &v) {
+    const RingRules r = rules_now();
+    RowLayout l;
+    l.wrap = g_preferences.longLines.load() == LONG_LINES_WRAP;
+    l.cells = CellOptions{r.encoding, r.raw, true};
+    l.columns = v.columns;
+    return l;
+}
+
+bool RefreshTextLayout(DisplayData *d) {
+    d->ring.rules = rules_now();
+    DisplayView &v = d->view;
+    const RowLayout layout = layout_now(v);
+    if (layout == v.counts.layout)
+        return false;
+    // A reviewed view keeps the text of its lowest row there: the row that holds its first
+    // byte in the new layout.
+    const LineRow was = BottomOf(v);
+    const std::vector<WrapRow> before = RowStarts(v, was.slot);
+    const uint32_t byte = before[std::min<size_t>(was.row, before.size() - 1)].begin;
+    SetRowLayout(&v, layout);
+    if (v.reviewMode && d->ring.line(was.slot)) {
+        v.bottomRow = layout.wrap
+                          ? WrapByteToPoint(d->ring.shown(was.slot), CellsOfSlot(v, was.slot),
+                                            std::max(layout.columns, 1u), byte)
+                                .row
+                          : 0;
+        v.reviewOffset = ViewAge(v, d->ring);
+    } else if (!v.reviewMode) {
+        ViewOntoNewest(&v, d->ring);
+    }
+    if (!layout.wrap)
+        v.sideways = 0;
+    RepaintAll(&v);
+    return true;
+}
+
+template <typename Text>
+static AppendResult append(DisplayData *d, Text text, const PieceLook &look, ViewMove *moved) {
+    RefreshTextLayout(d);
+    RingChange c;
+    c.wasFull = d->ring.lineCount == kRingSlots;
+    c.rowsBefore = RowsOfSlot(d->view, d->ring.newest);
+    if constexpr (std::is_same_v<Text, OwnedText>)
+        c.result = d->ring.append(std::move(text));
+    else
+        c.result = d->ring.append(text, look);
+    c.changedFrom = c.result == AppendResult::NewLine ? 0 : d->ring.newestChangedFrom;
+    if (c.result == AppendResult::NewLine)
+        ForgetMarkedLine(&d->marks, d->ring.newest);
+    const ViewMove m = ViewFollowAppend(&d->view, d->ring, c);
+    if (moved)
+        *moved = m;
+    return c.result;
+}
+
 AppendResult AppendText(DisplayData *d, OwnedText text, ViewMove *moved) {
-    return append(d, std::move(text), moved);
+    return append(d, std::move(text), PieceLook{}, moved);
 }
 
 AppendResult AppendPiece(DisplayData *d, std::string_view text, ViewMove *moved) {
-    return append(d, text, moved);
+    return append(d, text, PieceLook{}, moved);
+}
+
+AppendResult AppendLookedPiece(DisplayData *d, std::string_view text, const PieceLook &look,
+                               ViewMove *moved) {
+    return append(d, text, look, moved);
+}
+
+// Each piece gets the attribute in force at its first byte and the changes inside it, as
+// offsets into it; a piece the batch names as stamped begins with a line's time stamp.
+void AppendBatchPieces(DisplayData *d, const AppendBatch &batch) {
+    TextAttr attr = batch.startAttr;
+    size_t change = 0, stamped = 0;
+    std::vector<AttrChange> inside;
+    for (size_t i = 0; i < batch.pieceCount(); ++i) {
+        const size_t from = i ? batch.ends[i - 1] : 0, to = batch.ends[i];
+        while (change < batch.changes.size() && batch.changes[change].offset <= from)
+            attr = batch.changes[change++].attr;
+        inside.clear();
+        for (size_t k = change; k < batch.changes.size() && batch.changes[k].offset < to; ++k)
+            inside.push_back({uint32_t(batch.changes[k].offset - from), batch.changes[k].attr});
+        while (stamped < batch.stamped.size() && batch.stamped[stamped] < i)
+            ++stamped;
+        PieceLook look{attr, inside, 0};
+        if (stamped < batch.stamped.size() && batch.stamped[stamped] == i)
+            look.stamp = LINE_STAMP_BYTES;
+        ViewMove moved;
+        append(d, batch.piece(i), look, &moved);
+        NoteViewMove(&d->view, moved);
+    }
 }
 
 void EraseDisplay(DisplayData *d) {
     d->ring.erase();
+    d->view.sideways = 0;
     ViewOntoNewest(&d->view, d->ring);
     EraseMarks(&d->marks);
 }
@@ -37,12 +129,15 @@ bool SetDisplayFont(DisplayData *d, int32_t points) {
     if (!ChooseDisplayFont(&d->fonts, points))
         return false;
     SetViewArea(&d->view, d->view.clientRect, RowHeight(d->fonts));
+    SetViewCells(&d->view, TextInset(d->fonts), CellWidth64(d->fonts));
+    RefreshTextLayout(d);
     RepaintAll(&d->view);
     return true;
 }
 
 void ResizeDisplay(DisplayData *d, const Rect &clientRect) {
     SetViewArea(&d->view, clientRect, RowHeight(d->fonts));
+    RefreshTextLayout(d);
     RepaintAll(&d->view);
 }
 

@@ -12,13 +12,23 @@
 #include <cstdint>
 #include <string_view>
 
+struct AppendBatch;
 struct DisplayData;
 
-// Stores text in the ring (taking it over), or a piece the caller keeps (copied); the mark
-// loses each line the ring overwrites, and the view follows (view.h). *moved tells the
-// frame what to scroll and repaint.
+// Stores text in the ring (taking it over), or a piece the caller keeps (copied), with its
+// colours and stamp; the mark loses each line the ring overwrites, and the view follows
+// (view.h). *moved tells the frame what to scroll and repaint.
 AppendResult AppendText(DisplayData *d, OwnedText text, ViewMove *moved = nullptr);
 AppendResult AppendPiece(DisplayData *d, std::string_view text, ViewMove *moved = nullptr);
+AppendResult AppendLookedPiece(DisplayData *d, std::string_view text, const PieceLook &look,
+                               ViewMove *moved = nullptr);
+// Every piece of a batch, each with the colours and the stamp the batch gives it; the frame
+// is told of each move (NoteViewMove), the caller schedules the flush.
+void AppendBatchPieces(DisplayData *d, const AppendBatch &batch);
+// Takes the preferences of the text as they are now (encoding, long lines, escape sequences,
+// carriage returns) into the ring's rules and the view's layout; when the layout changed the
+// lines are laid out afresh, the view keeps its place and the window is repainted. True then.
+bool RefreshTextLayout(DisplayData *d);
 // Empties the ring to one empty line, the view onto it and the mark. Review mode stays; the
 // caller repaints.
 void EraseDisplay(DisplayData *d);

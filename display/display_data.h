@@ -25,7 +25,7 @@ struct DisplayData {
     DisplayOwner owner;
 
     Scrollback ring;
-    DisplayView view;
+    DisplayView view = ViewOf(&ring);
     DisplayMarks marks;
     DisplaySearch search;
     FoundLine found;

@@ -144,11 +144,7 @@ static MsgResult on_append_text(DisplayData *d, OwnedText text) {
 static MsgResult on_append_batch(DisplayData *d, std::unique_ptr<AppendBatch> batch) {
     if (!batch)
         return 1;
-    for (size_t i = 0; i < batch->pieceCount(); ++i) {
-        ViewMove moved;
-        AppendPiece(d, batch->piece(i), &moved);
-        NoteViewMove(&d->view, moved);
-    }
+    AppendBatchPieces(d, *batch);
     ScheduleFlush(&d->view);
     return 1;
 }
@@ -209,6 +205,12 @@ static MsgResult on_query_newest(DisplayData *d, std::string *line) {
     return 1;
 }
 
+// The preferences changed (the Preferences dialog): the text is laid out as they say now.
+static MsgResult on_text_look(DisplayData *d) {
+    RefreshTextLayout(d);
+    return 1;
+}
+
 static MsgResult handle(Window w, DisplayData *d, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {
     case MSG_SIZE: return on_size(w, d);
@@ -236,6 +238,7 @@ static MsgResult handle(Window w, DisplayData *d, Msg msg, MsgParam mp1, MsgPara
     case UM_PLACE: return on_place(w, d, PlaceAreaOf(mp1));
     case UM_QUERYFONT: return on_query_font(d);
     case UM_QUERYNEWEST: return on_query_newest(d, NewestLineOutOf(mp1));
+    case UM_TEXTLOOK: return on_text_look(d);
     default: return DefaultProc(w, msg, mp1, mp2);
     }
 }
@@ -248,6 +251,9 @@ MsgResult DISPLAYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         return on_gone(w, msg, mp1, mp2);
     if (msg == MSG_DESTROY)
         return on_destroy(w, d);
+    // The preferences are read at their use; a paint draws what the last message laid out.
+    if (msg != MSG_PAINT)
+        RefreshTextLayout(d);
     MsgResult r = handle(w, d, msg, mp1, mp2);
     // Whatever the message did to the ring or the view, the found line and the scroll bar
     // follow it; a paint changes neither.

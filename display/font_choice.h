@@ -2,6 +2,7 @@
 // chosen from it by size, and the text attributes every paint uses.
 #pragma once
 
+#include "core/palette.h"
 #include "platform/ui/paint.h"
 
 #include <cstdint>
@@ -13,13 +14,21 @@ struct FontRequest {
     uint32_t match = 0;
 };
 
-// Text attributes of painting.
+// Text attributes of painting: the text and background colours where no escape sequence
+// says otherwise, and the theme the colours of escape sequences are taken from (the light one;
+// SetTextTheme sets another with its colours).
 struct TextBundle {
     Color color = COLOR_BLACK;
     Color backColor = COLOR_WHITE;
     uint32_t transparentCells = 1; // glyph backgrounds are left alone
     uint32_t fontId = 1;           // logical font id of the request
+    Theme theme = Theme::Light;
 };
+inline void SetTextTheme(TextBundle *b, Theme theme) {
+    b->theme = theme;
+    b->color = DefaultForeground(theme);
+    b->backColor = DefaultBackground(theme);
+}
 
 struct DisplayFonts {
     std::unique_ptr<FontInfo[]> list;
@@ -48,4 +57,15 @@ inline int32_t RowHeight(const DisplayFonts &f) {
 }
 inline int32_t CharWidth(const DisplayFonts &f) {
     return f.current ? f.current->avgCharWidth : 0;
+}
+// The cell of the current font in 64ths of a pixel, as its glyphs are placed.
+inline int32_t CellWidth64(const DisplayFonts &f) {
+    if (!f.current)
+        return 0;
+    return f.current->cellWidth64 > 0 ? f.current->cellWidth64 : f.current->avgCharWidth * 64;
+}
+// Where the text of a row begins, and its baseline above the row's bottom edge: the font's
+// descent.
+inline int32_t TextInset(const DisplayFonts &f) {
+    return f.current ? f.current->lowerDescent : 0;
 }

@@ -13,11 +13,10 @@
 // view, which the next paint shows.
 static void repaint_mark_change(DisplayData *d, const DisplayMarks &before) {
     FlushView(&d->view);
-    for (uint32_t r = 0; r < d->view.visibleRows; ++r) {
-        uint32_t s = SlotOnRow(d->view.bottom, int32_t(r));
-        if (SlotMarked(before, s) != SlotMarked(d->marks, s))
+    LineRow at = BottomOf(d->view);
+    for (uint32_t r = 0; r < d->view.visibleRows; ++r, at = RowsBack(d->view, at, 1))
+        if (SlotMarked(before, at.slot) != SlotMarked(d->marks, at.slot))
             RepaintRow(&d->view, int32_t(r));
-    }
 }
 
 // A pointer beyond the window's edges counts as on its top or lowest row.

@@ -4,6 +4,8 @@
 #include "display/view_rows.h"
 #include "resources/timer_ids.h"
 
+#include <algorithm>
+
 void StopFrames(DisplayView *v) {
     if (v->repaintTimerOn && v->window)
         StopTimer(v->window, TID_REPAINT);
@@ -24,6 +26,7 @@ static void view_shown(DisplayView *v) {
     v->pendingRows = 0;
     v->pendingLowestRow = 0;
     v->shownBottom = v->bottom;
+    v->shownBottomRow = v->bottomRow;
 }
 
 void RepaintAll(DisplayView *v) {
@@ -33,11 +36,16 @@ void RepaintAll(DisplayView *v) {
         InvalidateRect(v->window, nullptr);
 }
 
-static void invalidate_row(DisplayView *v, int32_t row) {
+// Window rows [row, row + count).
+static void invalidate_rows(DisplayView *v, int32_t row, int32_t count) {
     int32_t h = v->rowHeight;
-    Rect r{0, row * h, v->clientRect.right, (row + 1) * h};
-    if (v->window && h > 0)
+    Rect r{0, row * h, v->clientRect.right, (row + count) * h};
+    if (v->window && h > 0 && count > 0)
         InvalidateRect(v->window, &r);
+}
+
+static void invalidate_row(DisplayView *v, int32_t row) {
+    invalidate_rows(v, row, 1);
 }
 
 static void scroll_rows(DisplayView *v, int32_t rows) {
@@ -63,9 +71,9 @@ void RepaintRow(DisplayView *v, int32_t row) {
 
 void RepaintSlot(DisplayView *v, uint32_t s) {
     FlushView(v);
-    uint32_t row = 0;
-    if (RowOfSlot(*v, v->bottom, s, &row))
-        RepaintRow(v, int32_t(row));
+    uint32_t lowest = 0, count = 0;
+    if (RowsOfSlotShown(*v, BottomOf(*v), s, &lowest, &count))
+        invalidate_rows(v, int32_t(lowest), int32_t(count));
 }
 
 void ScrollRows(DisplayView *v, int32_t rows) {
@@ -75,10 +83,12 @@ void ScrollRows(DisplayView *v, int32_t rows) {
 
 void NoteViewMove(DisplayView *v, const ViewMove &m) {
     uint64_t rows = uint64_t(v->pendingRows) + m.rowsUp;
+    if (m.whole)
+        rows = uint64_t(v->visibleRows) + 1;
     // Past the visible rows the next flush repaints the whole window; the count stops there.
     v->pendingRows = uint32_t(rows <= uint64_t(v->visibleRows) + 1 ? rows : v->visibleRows + 1);
-    if (m.lowestChanged)
-        v->pendingLowestRow = 1;
+    if (m.changedRows > v->pendingLowestRow)
+        v->pendingLowestRow = m.changedRows;
 }
 
 // Between frames a change is painted at once; while one is open it waits for the tick.
@@ -106,7 +116,7 @@ void FrameTick(DisplayView *v) {
 
 void FlushView(DisplayView *v) {
     uint32_t rows = v->pendingRows;
-    bool lowest = v->pendingLowestRow != 0;
+    uint32_t changed = v->pendingLowestRow;
     if (rows >= v->visibleRows) {
         RepaintAll(v);
         return;
@@ -116,10 +126,10 @@ void FlushView(DisplayView *v) {
     if (rows > 0)
         scroll_rows(v, int32_t(rows)); // the uncovered rows include the lowest one
     view_shown(v);
-    // The line that was on the lowest row changed after it was drawn, and the scroll carried
-    // its old pixels up with it.
-    if (lowest)
-        invalidate_row(v, int32_t(rows));
+    // The rows that were lowest changed after they were drawn, and the scroll carried their
+    // old pixels up with them.
+    if (changed > 0)
+        invalidate_rows(v, int32_t(rows), int32_t(std::min(changed, v->visibleRows - rows)));
 }
 
 void ShowViewNow(DisplayView *v) {

@@ -2,10 +2,12 @@
 #include "platform/ui/qt_fonts.h"
 
 #include "platform/ui/paint.h"
+#include "platform/ui/qt_latin1_glyphs.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -41,6 +43,7 @@ const FontTable &Table() {
                     info.maxBaselineExt = fm.height();
                     info.lowerDescent = fm.descent();
                     info.avgCharWidth = fm.horizontalAdvance(QLatin1Char('x'));
+                    info.cellWidth64 = int32_t(std::lround(LayoutCellWidth(f) * 64));
                     table.fonts.push_back(f);
                     info.match = uint32_t(table.fonts.size());
                     table.infos.push_back(info);

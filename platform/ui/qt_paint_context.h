@@ -18,11 +18,16 @@ class QtPaintContext : public PaintContext {
     void fillRect(const Rect &r, Color c) override;
     void selectFont(uint32_t match) override;
     void drawText(int32_t x, int32_t y, std::string_view text, Color c) override;
+    void drawCells(int32_t x, int32_t y, std::string_view text,
+                   std::span<const PaintCell> cells) override;
     bool painted() const { return painted_; }
 
   private:
     // The row of text whose baseline is at `baseline` (top-left coordinates).
     QRect rowBox(int baseline) const;
+    // The ascent and descent of the font, taken from the painter's when none was selected;
+    // false when the row at `baseline` lies outside what is being painted.
+    bool rowDue(int32_t x, int baseline);
 
     QPainter *p_;
     QWidget *w_;
@@ -33,5 +38,7 @@ class QtPaintContext : public PaintContext {
     int ascent_ = -1, descent_ = -1;
     // Of the selected font, when it is a fixed-pitch one.
     const class Latin1Glyphs *glyphs_ = nullptr;
+    class CellGlyphs *cells_ = nullptr;
+    int underlinePos_ = 1, lineWidth_ = 1;
     bool painted_ = false;
 };

@@ -6,6 +6,7 @@
 #include "display/display_actions.h"
 #include "display/display_data.h"
 #include "display/view_update.h"
+#include "settings/preferences.h"
 
 #include <cstring>
 #include <memory>
@@ -35,14 +36,42 @@ inline FontInfo &TestFont() {
     return f;
 }
 
-// A fresh display (one empty line) `rows` rows high with the test font.
-inline DataPtr MakeDisplay(uint32_t rows = 30, int32_t width = 600) {
+// The preferences of the display's text: those that show it as a line a row, one byte a
+// character, escape sequences and carriage returns taken out by the receive side (which the
+// display's tests of lines, rows and bytes are written for), or the defaults: UTF-8, long
+// lines wrapped, colours, carriage returns that overwrite.
+struct TextPrefs {
+    uint32_t encoding = ENCODING_LATIN1;
+    uint32_t longLines = LONG_LINES_CUT;
+    uint32_t escapes = ESCAPES_REMOVED;
+    uint32_t carriageReturn = CR_DROP;
+};
+constexpr TextPrefs kLinesAsBytes{};
+constexpr TextPrefs kTextDefaults{ENCODING_UTF8, LONG_LINES_WRAP, ESCAPES_COLOR, CR_OVERWRITE};
+
+inline void SetTextPrefs(const TextPrefs &p) {
+    g_preferences.encoding = p.encoding;
+    g_preferences.longLines = p.longLines;
+    g_preferences.escapeSequences = p.escapes;
+    g_preferences.carriageReturn = p.carriageReturn;
+}
+
+// A fresh display (one empty line) `rows` rows high and `width` pixels wide with the test
+// font, its text as `prefs` say.
+inline DataPtr MakeDisplayWith(const TextPrefs &prefs, uint32_t rows = 30, int32_t width = 600) {
+    SetTextPrefs(prefs);
     DataPtr d = std::make_unique<DisplayData>();
     d->fonts.current = &TestFont();
     d->fonts.request.match = TestFont().match;
     d->fonts.textBundle = TextBundle{COLOR_BLACK, COLOR_WHITE, 1, 1};
     SetViewArea(&d->view, Rect{0, 0, width, int32_t(rows) * 10 + 5}, RowHeight(d->fonts));
+    SetViewCells(&d->view, TextInset(d->fonts), CellWidth64(d->fonts));
+    RefreshTextLayout(d.get());
     return d;
+}
+
+inline DataPtr MakeDisplay(uint32_t rows = 30, int32_t width = 600) {
+    return MakeDisplayWith(kLinesAsBytes, rows, width);
 }
 
 inline void Append(DisplayData *d, const std::string &text) {

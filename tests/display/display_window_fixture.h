@@ -4,6 +4,7 @@
 
 #include "display/display_data.h"
 #include "display/display_window.h"
+#include "display_fixture.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
@@ -25,9 +26,10 @@ class DisplayWindowTest : public ::testing::Test {
     }
     static void TearDownTestSuite() { s_host.reset(); }
 
-    // Makes this test's display window with the default delimiters, unplaced; sets w_, d_ and
-    // the row height h_ of its font.
-    void OpenDisplay() {
+    // Makes this test's display window with the default delimiters, its text as `prefs`
+    // say, unplaced; sets w_, d_ and the row height h_ of its font.
+    void OpenDisplay(const TextPrefs &prefs = kLinesAsBytes) {
+        SetTextPrefs(prefs);
         std::strcpy(g_profile.delimiters, "()=[]{}:.,'\"+-*# ");
         w_ = CreateWindow(DISPLAY_CLASS, s_host->client(), s_host->client(), ID_DISPLAY, 0);
         ASSERT_NE(w_, 0u);

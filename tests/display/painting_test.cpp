@@ -26,6 +26,16 @@ class RecordingContext : public PaintContext {
     void drawText(int32_t x, int32_t y, std::string_view text, Color c) override {
         drawn.push_back({x, y, std::string(text), c});
     }
+    void drawCells(int32_t x, int32_t y, std::string_view text,
+                   std::span<const PaintCell> cells) override {
+        cellRows.push_back({x, y, std::string(text), {cells.begin(), cells.end()}});
+    }
+    struct CellRow {
+        int32_t x, y;
+        std::string text;
+        std::vector<PaintCell> cells;
+    };
+    std::vector<CellRow> cellRows;
     struct Fill {
         Rect r;
         Color c;
