@@ -5,6 +5,7 @@
 #include "display_window_fixture.h"
 
 #include "core/display_messages.h"
+#include "core/palette.h"
 #include "display/display_window.h"
 #include "display/view_rows.h"
 #include "platform/testing/test_pixels.h"
@@ -44,10 +45,14 @@ struct Step {
         Tick,    // the auto-scroll timer
         Unmark,  // UM_UNMARK
         Compare, // the screen against a whole repaint
+        Resize,  // the window `value` pixels wide
     };
     Kind kind = Compare;
     std::string text;
     std::vector<std::string> pieces;
+    // A batch's colours: its attribute at the first byte and its changes.
+    TextAttr start;
+    std::vector<AttrChange> changes;
     int32_t row = 0;
     int32_t y = 0;
     uint32_t value = 0;
@@ -116,6 +121,30 @@ Step unmark() {
 }
 Step compare() {
     return make(Step::Compare);
+}
+Step resize(uint32_t width) {
+    return with_value(Step::Resize, width);
+}
+
+// A batch of text in colours, as the receive side fills one: each part of `parts` in its
+// attribute, the whole cut into pieces at its line feeds.
+Step coloured(std::vector<std::pair<std::string, TextAttr>> parts) {
+    Step s = make(Step::Batch);
+    std::string all;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i == 0)
+            s.start = parts[i].second;
+        else
+            s.changes.push_back({uint32_t(all.size()), parts[i].second});
+        all += parts[i].first;
+    }
+    for (size_t at = 0; at < all.size();) {
+        const size_t lf = all.find('\n', at);
+        const size_t end = lf == std::string::npos ? all.size() : lf + 1;
+        s.pieces.push_back(all.substr(at, end - at));
+        at = end;
+    }
+    return s;
 }
 
 void add_lines(std::vector<Step> &steps, int n, const std::string &prefix) {
@@ -338,8 +367,9 @@ const Case kCases[] = {
 
 class IncrementalPaint : public DisplayWindowTest {
   protected:
+    virtual TextPrefs prefs() const { return kLinesAsBytes; }
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
+        ASSERT_NO_FATAL_FAILURE(OpenDisplay(prefs()));
         // Twenty rows and a part of one: the strip above the top row takes part too.
         const int32_t height = 20 * h_ + h_ / 2;
         SetWindowRect(w_, 0, 0, 600, height);
@@ -374,9 +404,16 @@ class IncrementalPaint : public DisplayWindowTest {
             auto b = std::make_unique<AppendBatch>();
             for (const std::string &p : s.pieces)
                 b->add(p);
+            b->startAttr = s.start;
+            b->changes = s.changes;
             ASSERT_TRUE(PostAppendBatch(w_, std::move(b)));
             break;
         }
+        case Step::Resize:
+            SetWindowRect(w_, 0, 0, int32_t(s.value), d_->view.clientRect.top);
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return d_->view.clientRect.right == int32_t(s.value); }, 30000));
+            break;
         case Step::Frames: settle(); break;
         case Step::Wait: ProcessEvents(int(s.value)); break;
         case Step::Key: SendMsg(w_, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(s.value, 0)); break;
@@ -414,7 +451,7 @@ class IncrementalPaint : public DisplayWindowTest {
             for (int32_t x = 0; x < shown.width; ++x)
                 if (shown.at(x, y) != full.at(x, y)) {
                     const int32_t row = (d_->view.clientRect.top - 1 - shown.windowRow(y)) / h_;
-                    const char *line = d_->ring.line(SlotMinus(painted_bottom(), uint32_t(row)));
+                    const char *line = d_->ring.line(SlotAtY(d_->view, row * h_));
                     ADD_FAILURE() << "compare " << compares_ << ": pixel (" << x << ", " << y
                                   << ") of row " << row << " differs from a whole repaint; "
                                   << "the ring holds \"" << (line ? line : "<none>") << "\" there";
@@ -484,4 +521,252 @@ TEST_F(IncrementalPaint, ClicksAndPressesActOnTheViewThatIsPainted) {
     compare_screen();
 }
 
+// The same comparisons with the text as the defaults show it: UTF-8 characters in their cells
+// (wide ones over two, marks on their base, what the font lacks from a fallback font), long
+// lines wrapped over rows, colours, and carriage returns that overwrite the line.
+TextAttr fg(uint32_t index, uint8_t flags = 0) {
+    TextAttr a;
+    a.fg = index;
+    a.fgKind = COLOR_KIND_PALETTE;
+    a.flags = flags;
+    return a;
+}
+TextAttr on(TextAttr a, uint32_t rgb) {
+    a.bg = rgb;
+    a.bgKind = COLOR_KIND_RGB;
+    return a;
+}
+
+// Bytes one at a time, as a line editor echoes what is typed: a character of two or three
+// bytes arrives cut.
+void add_bytes(std::vector<Step> &steps, const std::string &bytes, int framesEvery) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        steps.push_back(text(bytes.substr(i, 1)));
+        if (framesEvery && i % size_t(framesEvery) == 0)
+            steps.push_back(frames());
+    }
+}
+
+std::string long_line(size_t n, char from = 'a') {
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += i % 10 == 9 ? ' ' : char(from + i % 26);
+    return s;
+}
+
+const Case kCellCases[] = {
+    {"UTF-8 text, wide characters and marks, echoed byte by byte",
+     [] {
+         std::vector<Step> s;
+         add_lines(s, 5, "line ");
+         s.push_back(text("Gr\xC3\xBC\xC3\x9F"
+                          "e \xE2\x80\x94 \xE2\x9C\x93 \xC2\xB5s \xC2\xB0"
+                          "C\n"));
+         s.push_back(text("\xE6\xBC\xA2\xE5\xAD\x97 wide: \xE4\xB8\xAD\xE6\x96\x87|end\n"));
+         s.push_back(
+             text("cafe\xCC\x81 na\xC3\xAFve e\xCC\x81\xCC\x81 \xFF\xFE broken \xE2\x9C\n"));
+         s.push_back(frames());
+         s.push_back(compare());
+         add_bytes(s, "prompt> \xE2\x9C\x93 \xE4\xB8\xAD \xC3\xBC", 2);
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(text("\n"));
+         s.push_back(frames());
+         s.push_back(compare());
+         return s;
+     }},
+    {"a 300-character line wrapping as it arrives, then scrolled up",
+     [] {
+         std::vector<Step> s;
+         add_lines(s, 3, "before ");
+         const std::string line = long_line(300);
+         for (size_t at = 0; at < line.size(); at += 11) {
+             s.push_back(text(line.substr(at, 11)));
+             if (at % 33 == 0)
+                 s.push_back(frames());
+         }
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(text("\n"));
+         add_lines(s, 4, "after ");
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(text(long_line(250, 'A') + "\n" + long_line(120, 'k')));
+         s.push_back(frames());
+         s.push_back(compare());
+         return s;
+     }},
+    {"colours, backgrounds and styles, in batches",
+     [] {
+         std::vector<Step> s;
+         s.push_back(coloured({{"plain ", TextAttr{}},
+                               {"ERROR", fg(1, ATTR_BOLD)},
+                               {" then ", TextAttr{}},
+                               {"ok\n", fg(2)},
+                               {"on a background", on(fg(15), 0x204080)},
+                               {" under", fg(4, ATTR_UNDERLINE)},
+                               {" reversed", fg(5, ATTR_REVERSE)},
+                               {" dim italic\n", fg(3, ATTR_DIM | ATTR_ITALIC)}}));
+         s.push_back(frames());
+         s.push_back(compare());
+         for (int i = 0; i < 6; ++i)
+             s.push_back(
+                 coloured({{"[", TextAttr{}},
+                           {" OK ", fg(uint32_t(i % 2 ? 2 : 1))},
+                           {"] unit " + std::to_string(i) + " \xE2\x9C\x93 " + long_line(90) + "\n",
+                            TextAttr{}}}));
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(coloured({{"prompt", fg(6)}, {"> ", TextAttr{}}}));
+         s.push_back(frames());
+         s.push_back(compare());
+         return s;
+     }},
+    {"a progress line overwritten by carriage returns",
+     [] {
+         std::vector<Step> s;
+         add_lines(s, 4, "line ");
+         for (const char *p : {"progress 10%\r", "progress 50%\r", "progress 100%\n"}) {
+             s.push_back(text(p));
+             s.push_back(frames());
+             s.push_back(compare());
+         }
+         // A progress line longer than a row, overwritten, its rows kept.
+         const std::string bar = long_line(150);
+         s.push_back(text(bar + "\r"));
+         s.push_back(frames());
+         s.push_back(text("[####      ]\r"));
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(text("[##########] done\n"));
+         s.push_back(frames());
+         s.push_back(compare());
+         return s;
+     }},
+    {"review across wrapped lines, and marks on them",
+     [] {
+         std::vector<Step> s;
+         for (int i = 0; i < 30; ++i)
+             s.push_back(
+                 text(std::to_string(i) + " " + long_line(size_t(20 + 37 * (i % 5))) + "\n"));
+         s.push_back(frames());
+         s.push_back(key(VK_PAGEUP));
+         s.push_back(frames());
+         s.push_back(compare());
+         for (int i = 0; i < 5; ++i)
+             s.push_back(key(VK_UP));
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(text("arriving while reviewing " + long_line(200) + "\n"));
+         s.push_back(key(VK_DOWN));
+         s.push_back(key(VK_DOWN));
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(press(3));
+         s.push_back(move_to(9));
+         s.push_back(release(8));
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(key(VK_PAGEDOWN));
+         s.push_back(frames());
+         s.push_back(compare());
+         return s;
+     }},
+    {"a resize that rewraps, in review mode and out of it",
+     [] {
+         std::vector<Step> s;
+         for (int i = 0; i < 25; ++i)
+             s.push_back(text(long_line(size_t(30 + 23 * (i % 7))) + "\n"));
+         s.push_back(frames());
+         s.push_back(resize(300));
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(key(VK_PAGEUP));
+         s.push_back(resize(450));
+         s.push_back(frames());
+         s.push_back(compare());
+         s.push_back(review(false));
+         s.push_back(resize(600));
+         s.push_back(frames());
+         s.push_back(compare());
+         return s;
+     }},
+};
+
+class CellPaint : public IncrementalPaint {
+  protected:
+    TextPrefs prefs() const override { return kTextDefaults; }
+
+    // Whether the screen shows a pixel of about `color` anywhere.
+    bool shows_color(uint32_t color) {
+        WindowPixels shown;
+        EXPECT_TRUE(ShownPixels(w_, &shown));
+        for (uint32_t px : shown.rgb) {
+            int close = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int a = int(px >> shift & 0xFF), b = int(color >> shift & 0xFF);
+                close += (a - b) * (a - b) < 24 * 24;
+            }
+            if (close == 3)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(CellPaint, CellsColoursAndWrappedRowsMatchAWholeRepaint) {
+    for (const Case &c : kCellCases) {
+        SCOPED_TRACE(c.name);
+        compares_ = 0;
+        SendSetReview(w_, false);
+        SendUnmark(w_);
+        SendEraseAll(w_);
+        if (d_->view.clientRect.right != 600)
+            run(resize(600));
+        settle();
+        for (const Step &s : c.steps()) {
+            run(s);
+            if (HasFatalFailure())
+                return;
+        }
+        if (d_->marks.dragging)
+            SendMsg(w_, MSG_BUTTON1UP, 5, FromInt(y_of(0)));
+        EXPECT_GT(compares_, 0);
+    }
+}
+
+// The colours are on the screen: a red word shows red pixels, a background its colour; the
+// ring keeps the text plain.
+TEST_F(CellPaint, ColoursAreInTheirPixels) {
+    EXPECT_FALSE(shows_color(PaletteColor(Theme::Light, 1)));
+    run(coloured({{"state: ", TextAttr{}},
+                  {"FAILED", fg(1, ATTR_BOLD)},
+                  {" on ", TextAttr{}},
+                  {"          ", on(TextAttr{}, 0x30A030)},
+                  {"\n", TextAttr{}}}));
+    settle();
+    EXPECT_TRUE(shows_color(PaletteColor(Theme::Light, 1))) << "red is red";
+    EXPECT_TRUE(shows_color(0x30A030)) << "the background is filled";
+    EXPECT_STREQ(d_->ring.line(d_->ring.newest), "state: FAILED on           \n");
+    compare_screen();
+}
+
+// A line of 300 characters takes as many rows as its cells need at the window's width, and
+// every one of its bytes is on exactly one of them.
+TEST_F(CellPaint, ALongLineWrapsOverRowsWithNothingLost) {
+    const std::string line = long_line(300);
+    run(text(line + "\n"));
+    settle();
+    const uint32_t s = d_->ring.newest;
+    const uint32_t columns = d_->view.columns;
+    ASSERT_GT(columns, 20u);
+    EXPECT_EQ(RowsOfSlot(d_->view, s), (300 + columns - 1) / columns);
+    const std::vector<WrapRow> rows = RowStarts(d_->view, s);
+    std::string joined;
+    for (size_t r = 0; r < rows.size(); ++r)
+        joined += line.substr(
+            rows[r].begin, (r + 1 < rows.size() ? rows[r + 1].begin : line.size()) - rows[r].begin);
+    EXPECT_EQ(joined, line);
+    compare_screen();
+}
 } // namespace
