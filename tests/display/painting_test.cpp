@@ -1,6 +1,9 @@
 // Painting the visible rows into a recording drawing context.
 #include "display_fixture.h"
 
+#include "core/display_messages.h"
+#include "core/palette.h"
+#include "display/found_line.h"
 #include "display/painting.h"
 #include "platform/ui/paint.h"
 
@@ -154,4 +157,143 @@ TEST(Painting, AnEmptyUpdateRectangleIsNotFilled) {
     EXPECT_EQ(Texts(pc), std::vector<std::string>{""});
 }
 
+// The text as the defaults show it: a plain ASCII row still goes the fast way, as text; any
+// other row is drawn cell by cell.
+struct CellSeen {
+    uint32_t column;
+    std::string chars;
+    Color color;
+    uint8_t width;
+    bool operator==(const CellSeen &) const = default;
+};
+
+std::vector<CellSeen> Seen(const RecordingContext::CellRow &row) {
+    std::vector<CellSeen> out;
+    for (const PaintCell &c : row.cells)
+        out.push_back(
+            {c.column, row.text.substr(c.textBegin, c.textEnd - c.textBegin), c.color, c.width});
+    return out;
+}
+
+TextAttr Palette(uint32_t index, uint8_t flags = 0) {
+    TextAttr a;
+    a.fg = index;
+    a.fgKind = COLOR_KIND_PALETTE;
+    a.flags = flags;
+    return a;
+}
+
+TEST(PaintingCells, UTF8RowsAreDrawnCellByCellAndPlainRowsAsText) {
+    DataPtr d = MakeDisplayWith(kTextDefaults, 3);
+    Append(d.get(), "Gr\xC3\xBC\xC3\x9F"
+                    "e \xE4\xB8\xAD"
+                    "x\n");
+    Append(d.get(), "plain ascii");
+    RecordingContext pc(Rect{0, 0, 600, 35});
+    PaintDisplay(d.get(), &pc);
+    EXPECT_EQ(Texts(pc), std::vector<std::string>{"plain ascii"});
+    ASSERT_EQ(pc.cellRows.size(), 1u);
+    EXPECT_EQ(pc.cellRows[0].x, 2);
+    EXPECT_EQ(pc.cellRows[0].y, 12) << "the row above the lowest";
+    const std::vector<CellSeen> expect = {{0, "G", COLOR_BLACK, 1},
+                                          {1, "r", COLOR_BLACK, 1},
+                                          {2, "\xC3\xBC", COLOR_BLACK, 1},
+                                          {3, "\xC3\x9F", COLOR_BLACK, 1},
+                                          {4, "e", COLOR_BLACK, 1},
+                                          {5, " ", COLOR_BLACK, 1},
+                                          {6, "\xE4\xB8\xAD", COLOR_BLACK, 2},
+                                          {8, "x", COLOR_BLACK, 1}};
+    EXPECT_EQ(Seen(pc.cellRows[0]), expect);
+}
+
+TEST(PaintingCells, LatinOneAndBrokenUTF8ShowEachByteAsItsCharacter) {
+    DataPtr d = MakeDisplayWith(kTextDefaults, 3);
+    Append(d.get(), "a\xFF"
+                    "b\n");
+    RecordingContext pc(Rect{0, 0, 600, 35});
+    PaintDisplay(d.get(), &pc);
+    ASSERT_EQ(pc.cellRows.size(), 1u);
+    EXPECT_EQ(Seen(pc.cellRows[0]), (std::vector<CellSeen>{{0, "a", COLOR_BLACK, 1},
+                                                           {1, "\xC3\xBF", COLOR_BLACK, 1},
+                                                           {2, "b", COLOR_BLACK, 1}}));
+}
+
+TEST(PaintingCells, RawModeShowsControlCharactersInCaretForm) {
+    TextPrefs raw = kTextDefaults;
+    raw.escapes = ESCAPES_RAW;
+    DataPtr d = MakeDisplayWith(raw, 3);
+    Append(d.get(), "a\x07\x1b[1mb\n");
+    RecordingContext pc(Rect{0, 0, 600, 35});
+    PaintDisplay(d.get(), &pc);
+    ASSERT_EQ(pc.cellRows.size(), 1u);
+    std::string shown;
+    for (const CellSeen &c : Seen(pc.cellRows[0]))
+        shown += c.chars;
+    EXPECT_EQ(shown, "a^G^[[1mb");
+    EXPECT_EQ(Seen(pc.cellRows[0])[2].column, 2u);
+}
+
+// A run's colour is the cell's; a background is filled under its cells; a marked line is in
+// the mark's colour without backgrounds; the found line's strip stays under its text.
+TEST(PaintingCells, ColoursGiveWayToTheMarkAndTheFoundLine) {
+    DataPtr d = MakeDisplayWith(kTextDefaults, 3);
+    TextAttr onGreen = Palette(1, ATTR_BOLD);
+    onGreen.bg = 0x00FF00;
+    onGreen.bgKind = COLOR_KIND_RGB;
+    static const AttrChange change[] = {{3, onGreen}, {5, TextAttr{}}};
+    AppendLookedPiece(d.get(), "ok ERR\n", PieceLook{{}, change, 0});
+    const uint32_t s = d->ring.newest;
+    const Color red = PaletteColor(Theme::Light, 1);
+    {
+        RecordingContext pc(Rect{0, 0, 600, 35});
+        PaintDisplay(d.get(), &pc);
+        ASSERT_EQ(pc.cellRows.size(), 1u);
+        const std::vector<CellSeen> cells = Seen(pc.cellRows[0]);
+        EXPECT_EQ(cells[3].color, red);
+        EXPECT_EQ(pc.cellRows[0].cells[3].style, CELL_BOLD);
+        EXPECT_EQ(cells[5].color, COLOR_BLACK);
+        bool green = false;
+        for (const auto &f : pc.fills)
+            green = green || (f.c == 0x00FF00 && f.r.left == 2 + 3 * 6 && f.r.right == 2 + 5 * 6);
+        EXPECT_TRUE(green) << "the background of cells 3 and 4";
+    }
+    d->marks.shown = 1;
+    d->marks.first = d->marks.last = s;
+    {
+        RecordingContext pc(Rect{0, 0, 600, 35});
+        PaintDisplay(d.get(), &pc);
+        ASSERT_EQ(pc.cellRows.size(), 1u);
+        for (const CellSeen &c : Seen(pc.cellRows[0]))
+            EXPECT_EQ(c.color, COLOR_BLUE);
+        for (const auto &f : pc.fills)
+            EXPECT_NE(f.c, 0x00FF00u) << "no background under a marked line";
+    }
+    d->marks.shown = 0;
+    d->found.shown = 1;
+    d->found.slot = s;
+    {
+        RecordingContext pc(Rect{0, 0, 600, 35});
+        PaintDisplay(d.get(), &pc);
+        ASSERT_EQ(pc.cellRows.size(), 1u);
+        EXPECT_EQ(Seen(pc.cellRows[0])[3].color, red);
+        bool strip = false;
+        for (const auto &f : pc.fills) {
+            EXPECT_NE(f.c, 0x00FF00u) << "the found line's strip is not painted over";
+            strip = strip || (f.c == COLOR_FOUND && f.r.left == 0 && f.r.right == 600);
+        }
+        EXPECT_TRUE(strip);
+    }
+}
+
+// A wrapped line's rows are drawn from its last row on the lowest window row up, each with
+// its own bytes.
+TEST(PaintingCells, AWrappedLineIsDrawnRowByRow) {
+    DataPtr d = MakeDisplayWith(kTextDefaults, 4, 62); // ten columns
+    Append(d.get(), "first\n");
+    Append(d.get(), "0123456789abcdefghijKLM");
+    RecordingContext pc(Rect{0, 0, 62, 45});
+    PaintDisplay(d.get(), &pc);
+    EXPECT_EQ(Texts(pc), (std::vector<std::string>{"KLM", "abcdefghij", "0123456789", "first"}));
+    EXPECT_EQ(pc.drawn[1].y, 12);
+}
 } // namespace
