@@ -42,18 +42,17 @@ bool WordAt(const char *text, size_t column, const char *delimiters, size_t deli
 }
 
 // The line is looked at in the 400-byte working buffer: a click beyond its first 399
-// characters finds nothing, and a word there is cut at that length.
+// characters finds nothing, and a word there is cut at that length. The view maps the point
+// to the line and its byte as the screen shows them (wrapped, or moved sideways).
 void PointClick(DisplayData *d, int32_t x, int32_t y) {
-    int32_t width = CharWidth(d->fonts);
-    if (width <= 0 || x < 0)
-        return;
     ShowViewNow(&d->view);
-    const char *line = d->ring.line(SlotAtY(d->view, y));
-    if (!line)
+    uint32_t slot = 0;
+    size_t byte = 0;
+    if (!PointToLineByte(d->view, x, y, &slot, &byte))
         return;
+    const char *line = d->ring.line(slot);
     char word[kWorkBufferSize];
-    if (!WordAt(line, size_t(x / width), g_profile.delimiters, sizeof g_profile.delimiters, word,
-                sizeof word))
+    if (!WordAt(line, byte, g_profile.delimiters, sizeof g_profile.delimiters, word, sizeof word))
         return;
     NotifyOwner(d->owner, DN_WORDSTART, 0);
     for (const char *p = word; *p; ++p)

@@ -146,10 +146,18 @@ bool PointToLineByte(const DisplayView &v, int32_t x, int32_t y, uint32_t *slot,
     const std::string_view shown = v.lines->shown(at.slot);
     const CellOptions cells = CellsOfSlot(v, at.slot);
     *slot = at.slot;
-    if (wraps(v))
-        *byte = WrapPointToByte(shown, cells, columns_of(v), at.row, column);
-    else
-        *byte = ColumnToByte(shown, cells, column + v.sideways);
+    // Past the line's last cell the columns go on beyond its end, as blanks would.
+    uint32_t from = column + v.sideways; // of the unwrapped line
+    if (wraps(v)) {
+        const std::vector<WrapRow> rows = WrapRows(shown, cells, columns_of(v));
+        if (at.row + 1 < rows.size()) {
+            *byte = WrapPointToByte(shown, cells, columns_of(v), at.row, column);
+            return true;
+        }
+        from = (at.row < rows.size() ? rows[at.row].column : 0) + column;
+    }
+    const uint32_t width = LineWidth(shown, cells);
+    *byte = from < width ? ColumnToByte(shown, cells, from) : shown.size() + (from - width);
     return true;
 }
 

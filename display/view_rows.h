@@ -68,9 +68,10 @@ inline uint32_t SlotAtY(const DisplayView &v, int32_t y) {
     return LineRowAtY(v, y).slot;
 }
 // The line and the byte of its shown text under the point (x, y) of the window, as the
-// screen shows it: the cell's first byte, or the line's length right of its text (also past
-// the end of a row that the line goes on from). False for a point left of the text or on a
-// row without a line.
+// screen shows it: the first byte of the cell there; past the end of a row that the line goes
+// on from, where the next row begins; past the line's last cell, its length and the columns
+// beyond (as if blanks went on). A point left of the first cell is on it. False on a row
+// without a line.
 bool PointToLineByte(const DisplayView &v, int32_t x, int32_t y, uint32_t *slot, size_t *byte);
 // The rows a view whose lowest row is `bottom` fills with lines, at most the window's.
 uint32_t RowsFilled(const DisplayView &v, const Scrollback &ring, LineRow bottom);

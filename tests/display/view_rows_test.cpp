@@ -133,9 +133,9 @@ TEST(ViewRows, MarksAndClicksMapRowsToLines) {
         size_t byte;
     };
     // Columns are (x - 2) / 6; rows are 10 pixels from the bottom.
-    // Right of a row's last cell is the row's end, here the line's.
-    const Click clicks[] = {{2, 25, 0},   {8, 25, 1},  {0, 25, 0},
-                            {20, 15, 13}, {26, 5, 24}, {59, 5, 25}};
+    // Right of the line's last cell the columns go on past its end.
+    const Click clicks[] = {{2, 25, 0},  {8, 25, 1},  {0, 25, 0}, {20, 15, 13},
+                            {26, 5, 24}, {32, 5, 25}, {59, 5, 29}};
     for (const Click &c : clicks) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         uint32_t slot = 0;
