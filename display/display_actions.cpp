@@ -167,6 +167,7 @@ void CheckFoundLine(DisplayData *d) {
 void FollowView(DisplayData *d) {
     CheckFoundLine(d);
     SyncScrollBar(&d->bar, d->view, d->ring);
+    SyncAcrossBar(&d->bar, &d->view, d->ring);
 }
 
 void FollowAppends(DisplayData *d) {

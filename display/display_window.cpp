@@ -123,10 +123,14 @@ static MsgResult on_input_seen(DisplayData *d, MsgParam token) {
     return 0;
 }
 
-// The scroll bar's notifications; the display owns no other control.
+// The scroll bars' notifications; the display owns no other control.
 static MsgResult on_control(DisplayData *d, MsgParam mp1, MsgParam mp2) {
-    if (ControlId(mp1) == ID_DISPLAY_SCROLLBAR && ControlCode(mp1) == CN_SCROLL)
+    if (ControlCode(mp1) != CN_SCROLL)
+        return 0;
+    if (ControlId(mp1) == ID_DISPLAY_SCROLLBAR)
         ScrollBarMoved(d, int32_t(ToInt(mp2)));
+    else if (ControlId(mp1) == ID_DISPLAY_HSCROLLBAR)
+        MoveSideways(d, int32_t(ToInt(mp2)));
     return 0;
 }
 
@@ -191,7 +195,7 @@ static MsgResult on_get_marked(DisplayData *d, std::span<char> buffer) {
 
 static MsgResult on_place(Window w, DisplayData *d, const Rect *area) {
     if (area)
-        PlaceDisplay(d->bar, w, *area);
+        PlaceDisplay(&d->bar, w, *area);
     return 1;
 }
 

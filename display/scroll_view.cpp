@@ -6,6 +6,7 @@
 #include "display/review.h"
 #include "display/view_moves.h"
 #include "display/view_rows.h"
+#include "display/view_update.h"
 #include "display/wheel.h"
 
 void WheelTurn(DisplayData *d, int32_t turn) {
@@ -45,4 +46,12 @@ void ScrollBarMoved(DisplayData *d, int32_t position) {
             ViewJumpForward(&d->view, k);
         }
     }
+}
+
+void MoveSideways(DisplayData *d, int32_t position) {
+    const uint32_t to = position > 0 ? uint32_t(position) : 0;
+    if (d->view.counts.layout.wrap || to == d->view.sideways)
+        return;
+    d->view.sideways = to;
+    RepaintAll(&d->view);
 }

@@ -17,3 +17,6 @@ void WheelTurn(DisplayData *d, int32_t turn);
 // view moves there as Up or Down would take it, entering review mode when it leaves the
 // newest line and leaving it when it comes back to it.
 void ScrollBarMoved(DisplayData *d, int32_t position);
+// The user moved the bar below the display to `position`: with lines cut at the window's
+// edge, the view shows them from that column on.
+void MoveSideways(DisplayData *d, int32_t position);

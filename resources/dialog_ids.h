@@ -13,7 +13,8 @@ enum : uint32_t {
 // Children of the client window.
 enum : uint32_t {
     ID_DISPLAY = 302,
-    ID_DISPLAY_SCROLLBAR = 303, // beside the display, owned by it
+    ID_DISPLAY_SCROLLBAR = 303,  // beside the display, owned by it
+    ID_DISPLAY_HSCROLLBAR = 304, // below the display while a line is wider, owned by it
     ID_ENTRY = 305,
 };
 

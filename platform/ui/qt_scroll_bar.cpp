@@ -1,4 +1,4 @@
-// The vertical scroll bar control over QScrollBar: set by its owner, moved by the user.
+// The scroll bar control over QScrollBar: set by its owner, moved by the user.
 #include "platform/ui/scroll_bar.h"
 
 #include "platform/ui/qt_ui_thread.h"
@@ -9,13 +9,13 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
-Window CreateScrollBar(Window parent, Window owner, uint32_t id) {
+Window CreateScrollBar(Window parent, Window owner, uint32_t id, BarAxis axis) {
     Window w = 0;
     RunOnUi([&] {
         QWidget *pw = WidgetOf(parent);
         if (!pw)
             return;
-        auto *bar = new QScrollBar(Qt::Vertical, pw);
+        auto *bar = new QScrollBar(axis == BarAxis::Horizontal ? Qt::Horizontal : Qt::Vertical, pw);
         // The command line keeps the keyboard; the bar is worked with the pointer only.
         bar->setFocusPolicy(Qt::NoFocus);
         bar->setRange(0, 0);

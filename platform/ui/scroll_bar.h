@@ -1,5 +1,5 @@
-// The vertical scroll bar control: where a view stands in what it shows a part of, and the
-// user's moves of it reported to its owner.
+// The scroll bar control, vertical or horizontal: where a view stands in what it shows a part
+// of, and the user's moves of it reported to its owner.
 #pragma once
 
 #include "platform/ui/window.h"
@@ -14,13 +14,16 @@ struct ScrollBarState {
     bool operator==(const ScrollBarState &) const = default;
 };
 
+enum class BarAxis { Vertical, Horizontal };
+
 // A scroll bar child of `parent`, created hidden; every move the user makes (dragging the
 // thumb, the arrows, a click in the trough, the wheel over it) is sent to `owner` as
 // MSG_CONTROL with MakeControlParam(id, CN_SCROLL) and the new position. 0 when the parent
-// has no window on the screen.
-Window CreateScrollBar(Window parent, Window owner, uint32_t id);
+// has no window on the screen. A horizontal bar's positions go from left to right.
+Window CreateScrollBar(Window parent, Window owner, uint32_t id, BarAxis axis = BarAxis::Vertical);
 // Sets the range, page and position; the owner is not told of it.
 void SetScrollBar(Window sb, const ScrollBarState &state);
 ScrollBarState QueryScrollBar(Window sb);
-// The width the window system gives a vertical scroll bar (pixels).
+// The width the window system gives a vertical scroll bar, the height of a horizontal one
+// (pixels).
 int32_t ScrollBarWidth();

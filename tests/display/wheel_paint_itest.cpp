@@ -8,6 +8,7 @@
 #include "core/display_messages.h"
 #include "display/display_window.h"
 #include "display/found_line.h"
+#include "display/view_rows.h"
 #include "platform/testing/test_input.h"
 #include "platform/testing/test_pixels.h"
 #include "platform/ui/application.h"
@@ -225,4 +226,37 @@ TEST_F(WheelPaint, TheScrollBarFollowsThePagesAndDraggingItReviews) {
     EXPECT_EQ(shown(), (ScrollBarState{0, 20, 0}));
 }
 
+// Lines cut at the window's edge: a line wider than the window brings the bar below it,
+// which moves the view sideways by columns; with no such line shown it goes again.
+TEST_F(WheelPaint, ALineWiderThanTheWindowBringsTheBarBelowIt) {
+    const Window across = d_->bar.across;
+    ASSERT_NE(across, 0u);
+    EXPECT_FALSE(WindowVisible(across)) << "no line is wider than the window";
+    std::string wide;
+    for (int i = 0; i < 200; ++i)
+        wide += char('a' + i % 26);
+    ASSERT_TRUE(SendAppendText(w_, HeapText(wide + "\n")));
+    settle();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WindowVisible(across); }, 10000));
+    EXPECT_EQ(d_->view.clientRect.top, height_ - ScrollBarWidth()) << "the bar takes its height";
+    const ScrollBarState bar = QueryScrollBar(across);
+    EXPECT_EQ(bar.maximum, int32_t(200 - d_->view.columns));
+    EXPECT_EQ(bar.page, int32_t(d_->view.columns));
+    compare("the bar below shown");
+
+    ASSERT_TRUE(SimulateScrollBarMove(across, 30));
+    EXPECT_EQ(d_->view.sideways, 30u);
+    compare("moved 30 columns sideways");
+    uint32_t slot = 0;
+    size_t byte = 0;
+    ASSERT_TRUE(PointToLineByte(d_->view, d_->view.textLeft + 1, h_ / 2, &slot, &byte));
+    EXPECT_EQ(byte, 30u) << "a click finds the column the screen shows there";
+
+    SendEraseAll(w_);
+    settle();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !WindowVisible(across); }, 10000));
+    EXPECT_EQ(d_->view.sideways, 0u);
+    EXPECT_EQ(d_->view.clientRect.top, height_);
+    compare("the bar gone with the line");
+}
 } // namespace
