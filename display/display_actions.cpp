@@ -135,9 +135,17 @@ bool SetDisplayFont(DisplayData *d, int32_t points) {
     return true;
 }
 
+// A window without a whole row lets review move the view past the oldest line; with rows
+// again the view comes back onto the ring's lines.
 void ResizeDisplay(DisplayData *d, const Rect &clientRect) {
     SetViewArea(&d->view, clientRect, RowHeight(d->fonts));
     RefreshTextLayout(d);
+    if (d->view.visibleRows > 0 && !d->ring.line(d->view.bottom)) {
+        const LineRow to = BottomUnderOldest(d->view, d->ring);
+        d->view.bottom = to.slot;
+        d->view.bottomRow = to.row;
+        d->view.reviewOffset = ViewAge(d->view, d->ring);
+    }
     RepaintAll(&d->view);
 }
 

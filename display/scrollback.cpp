@@ -207,11 +207,12 @@ AppendResult Scrollback::continue_line(std::string_view text) {
 
 // The general way is for what the plain way (bytes and the byte-wise backspace filter) would
 // store otherwise: colours, a stamp, a carriage return that overwrites, a backspace over a
-// UTF-8 character, or a newest line that has colours or is being overwritten.
+// UTF-8 character, or a newest line that has colours, a stamp (which a backspace must not
+// reach) or is being overwritten.
 static bool needs_general_way(const Scrollback &r, std::string_view text, const PieceLook &look) {
     if (!look.plain() || r.editing)
         return true;
-    if (r.newestLineFeeds == 0 && !r.runs[r.newest].empty())
+    if (r.newestLineFeeds == 0 && (!r.runs[r.newest].empty() || r.stampLength[r.newest] > 0))
         return true;
     if (r.rules.overwrite && std::memchr(text.data(), '\r', text.size()))
         return true;
@@ -296,9 +297,10 @@ AppendResult Scrollback::write_piece(std::string_view text, const PieceLook &loo
     LookWalk walk{look.start, look.changes, 0, {}};
     size_t pos = 0;
     // A stamp begins its line and keeps the plain attribute; a piece that continues a line
-    // has none.
-    if (look.stamp > 0 && newestLength == 0 && !editing) {
-        const size_t stamp = std::min<size_t>(look.stamp, text.size());
+    // has none, and bytes that could not be a stamp are the line's text.
+    const size_t stamp = std::min<size_t>(look.stamp, text.size());
+    if (stamp > 0 && newestLength == 0 && !editing &&
+        text.substr(0, stamp).find_first_of("\b\r\n") == std::string_view::npos) {
         put_bytes(text.substr(0, stamp), TextAttr{}, {});
         stampLength[newest] = uint8_t(newestLength);
         walk.pass(stamp);
@@ -450,7 +452,8 @@ void Scrollback::store_edit() {
         return;
     char *line = lines[newest];
     std::memcpy(line + stamp, edit.text.data(), edit.text.size());
-    std::memcpy(line + stamp + edit.text.size(), tail.data(), tail.size());
+    if (!tail.empty())
+        std::memcpy(line + stamp + edit.text.size(), tail.data(), tail.size());
     line[length] = '\0';
     newestLength = length;
     AttrRuns &out = runs[newest];

@@ -70,13 +70,14 @@ LineRow RowsBack(const DisplayView &v, LineRow r, uint64_t n) {
 LineRow RowsOn(const DisplayView &v, LineRow r, uint64_t n) {
     if (!wraps(v))
         return {SlotPlus(r.slot, n), 0};
+    // A row the line no longer has (it lost rows) counts as its last.
     while (n > 0) {
         const uint32_t rows = RowsOfSlot(v, r.slot);
         if (r.row + n < rows) {
             r.row += uint32_t(n);
             break;
         }
-        n -= rows - r.row;
+        n -= r.row < rows ? rows - r.row : 1;
         r.slot = SlotAfter(r.slot);
         r.row = 0;
     }
@@ -88,7 +89,8 @@ uint64_t RowsBetween(const DisplayView &v, LineRow older, LineRow newer) {
         return newer.row >= older.row ? newer.row - older.row : 0;
     if (!wraps(v))
         return (newer.slot + kRingSlots - older.slot) % kRingSlots;
-    uint64_t rows = RowsOfSlot(v, older.slot) - older.row;
+    const uint32_t own = RowsOfSlot(v, older.slot);
+    uint64_t rows = older.row < own ? own - older.row : 1;
     for (uint32_t s = SlotAfter(older.slot); s != newer.slot; s = SlotAfter(s))
         rows += RowsOfSlot(v, s);
     return rows + newer.row;

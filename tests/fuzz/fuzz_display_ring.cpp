@@ -20,6 +20,7 @@
 #include "link/receive_thread.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/ring_check.h"
@@ -124,7 +125,7 @@ FUZZ_UNTRACED std::optional<std::string> ReferenceWord(std::string_view text, si
 
 class Session {
   public:
-    Session(FuzzInput &in) : d_(std::make_unique<DisplayData>()) {
+    Session(FuzzInput &in) : d_(make_display()) {
         font_.fixedPitch = true;
         font_.maxBaselineExt = 1 + in.byte() % 24;
         font_.lowerDescent = 1;
@@ -134,6 +135,7 @@ class Session {
         d_->owner = DisplayOwner{OwnerWindow(), kWindowId};
         d_->fonts.current = &font_;
         resize(rows, flags & 0x0F);
+        SetViewCells(&d_->view, font_.lowerDescent, font_.avgCharWidth * 64);
         // A stored profile may hold any delimiter bytes, terminated or not.
         std::memset(g_profile.delimiters, 0, sizeof g_profile.delimiters);
         if (flags & 0x80) {
@@ -203,6 +205,16 @@ class Session {
     void finish() { CheckRing(d_.get(), model_, false); }
 
   private:
+    // The rules modelled here are those of a line a row and a byte a character, with the
+    // receive side taking out escape sequences and carriage returns.
+    static std::unique_ptr<DisplayData> make_display() {
+        g_preferences.encoding = ENCODING_LATIN1;
+        g_preferences.longLines = LONG_LINES_CUT;
+        g_preferences.escapeSequences = ESCAPES_REMOVED;
+        g_preferences.carriageReturn = CR_DROP;
+        return std::make_unique<DisplayData>();
+    }
+
     bool fits(size_t n) const { return n <= kMaxInputBytes - used_; }
     bool budget(size_t n) {
         if (!fits(n))
@@ -412,7 +424,9 @@ class Session {
     void point_click(int32_t x, int32_t y, std::vector<Note> *expected) {
         if (x >= 0) {
             if (const std::string *line = model_.at(d_.get(), slot_at(y))) {
-                if (auto word = ReferenceWord(*line, size_t(x / font_.avgCharWidth),
+                // Columns count from where the text begins, the font's descent in.
+                const int32_t into = x > font_.lowerDescent ? x - font_.lowerDescent : 0;
+                if (auto word = ReferenceWord(*line, size_t(into / font_.avgCharWidth),
                                               g_profile.delimiters)) {
                     expected->push_back({DN_WORDSTART, 0});
                     for (char c : *word)
