@@ -110,7 +110,7 @@ TEST_F(Program, BuiltInParserOnAPreprocessedHeaderDumpsTheTcbOfTheSimulator) {
     // A prefix of a tag finds it; the case matters.
     Type("FM %2000 TC");
     ASSERT_EQ(Shown().size(), kParsedTcb.size());
-    EXPECT_EQ(Shown()[1], "0000:00002000 tcb_next                     00002040 \n");
+    EXPECT_EQ(Shown()[1], "0000:00002000 tcb_next                     00002040 -> TCB\n");
     Type("fm 30:2000 tcb");
     EXPECT_EQ(Shown(), (Strings{"Unknown struct tag. Tags are case sensitive.\n"}));
 
@@ -132,7 +132,7 @@ TEST_F(Program, BuiltInParserOnAPreprocessedHeaderDumpsTheTcbOfTheSimulator) {
     Type("fm %40ff0 TCB");
     const Strings cut = Shown();
     ASSERT_EQ(cut.size(), 7u) << ::testing::PrintToString(cut);
-    EXPECT_EQ(cut[1], "0000:00040FF0 tcb_next                     fcfdfeff \n");
+    EXPECT_EQ(cut[1], "0000:00040FF0 tcb_next                     fcfdfeff -> TCB\n");
     EXPECT_EQ(cut[4], "0000:00040FFC tcb_esp                      f0f1f2f3 \n");
     EXPECT_EQ(cut[6], kAddressing2);
     // The debugger received exactly the requests, the structure's size in hexadecimal.
