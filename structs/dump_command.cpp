@@ -121,7 +121,8 @@ static bool needs_setup(DumpDialect d) {
 }
 
 static bool is_word(const char *word, const char *lower) {
-    return std::strlen(word) == 2 && std::tolower(static_cast<unsigned char>(word[0])) == lower[0] &&
+    return std::strlen(word) == 2 &&
+           std::tolower(static_cast<unsigned char>(word[0])) == lower[0] &&
            std::tolower(static_cast<unsigned char>(word[1])) == lower[1];
 }
 

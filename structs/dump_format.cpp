@@ -152,9 +152,8 @@ static const char *known_target(const MemberEntry *m) {
 // Ends a pointer's line ("PREFIX VALUE" so far, the value from `begin`) with the target's tag
 // and tells the sink where the value stands and how to follow it; a null pointer is not
 // followed.
-static void end_pointer_line(char *line, size_t size, size_t begin, size_t digits,
-                             uint64_t value, const char *tag, const DumpView &v,
-                             const LineSink &sink) {
+static void end_pointer_line(char *line, size_t size, size_t begin, size_t digits, uint64_t value,
+                             const char *tag, const DumpView &v, const LineSink &sink) {
     const size_t n = std::strlen(line);
     std::snprintf(line + n, size - n, "%s-> %s\n", n > 0 && line[n - 1] == ' ' ? "" : " ", tag);
     char word[40], command[kLineSize];
@@ -334,9 +333,8 @@ uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const Lin
         const AddressText at(v, offset, s->extras);
         char line[kLineSize];
         const uint8_t *p = v.bytes + from;
-        const char *target = extras && length == size && (size == 4 || size == 8)
-                                 ? known_target(m)
-                                 : nullptr;
+        const char *target =
+            extras && length == size && (size == 4 || size == 8) ? known_target(m) : nullptr;
         if (length == 0) {
             std::snprintf(line, sizeof line, "%s %-30s\n", at.text, name);
         } else if (target) {

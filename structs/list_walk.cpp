@@ -47,14 +47,16 @@ struct Placed {
 
 std::vector<Placed> placed_members(const StructEntry *s) {
     std::vector<Placed> out;
-    const bool listing = s->members.head && static_cast<const MemberEntry *>(s->members.head)->nameText;
+    const bool listing =
+        s->members.head && static_cast<const MemberEntry *>(s->members.head)->nameText;
     int64_t running = 0;
     for (const LayoutNode *n = s->members.head; n; n = n->next) {
         const auto *m = static_cast<const MemberEntry *>(n);
         if (listing || m->nameText) {
             out.push_back({m, m->offset, m->elementSize});
         } else {
-            const int64_t size = std::max<int64_t>(int64_t(m->elementSize) * m->count, m->elementSize);
+            const int64_t size =
+                std::max<int64_t>(int64_t(m->elementSize) * m->count, m->elementSize);
             out.push_back({m, running, size});
             running += size;
         }
@@ -96,8 +98,8 @@ bool find_link(const StructEntry *s, const std::vector<Placed> &members, const P
     const char *name = plan->member.c_str();
     auto pointer = [&](int size) {
         if (e->typeTag && std::strcmp(e->typeTag, s->name) != 0) {
-            *error = format("fl: %s.%s points to a %s, not a %s.\n", tag.c_str(), name,
-                            e->typeTag, s->name);
+            *error = format("fl: %s.%s points to a %s, not a %s.\n", tag.c_str(), name, e->typeTag,
+                            s->name);
             return false;
         }
         plan->linkOffset = m.offset;
@@ -327,8 +329,7 @@ WalkStep step_to(ListWalk *w, uint64_t next, const LineSink &sink) {
 // kdb's answer to a word that is no command: "init_task = 0xffffffff81824600 (init_task)".
 bool resolved_value(const ListWalk &w, std::string_view text, uint64_t *value) {
     const std::string said = w.typed + " = 0x";
-    for (size_t at = text.find(said); at != std::string_view::npos;
-         at = text.find(said, at + 1)) {
+    for (size_t at = text.find(said); at != std::string_view::npos; at = text.find(said, at + 1)) {
         size_t i = at + said.size(), n = 0;
         uint64_t v = 0;
         for (; i < text.size() && n < 17; ++i, ++n) {
@@ -612,7 +613,7 @@ DumpStart StartListWalk(const char *line) {
     // A Break pressed before the walk (while an fm ran) is not meant for it.
     g_link.breakRequest.reset();
     return StartListCapture(d, g_walk.request, walk_complete) ? DumpStart::Started
-                                                                : DumpStart::Failed;
+                                                              : DumpStart::Failed;
 }
 
 RequestAnswer ContinueListWalk() {

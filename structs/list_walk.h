@@ -26,11 +26,11 @@ constexpr uint32_t kListWalkMaxCount = 10240;
 // What the fl line asks for, checked against the layouts before anything is sent.
 struct ListWalkPlan {
     const StructEntry *s = nullptr;
-    std::string member;      // MEMBER as typed (dotted names allowed)
-    int64_t linkOffset = 0;  // where the next entry's pointer lies in the structure
-    int linkSize = 4;        // its bytes: the layout's pointer size
-    int64_t headOffset = 0;  // subtracted from the pointer: an embedded head's offset, else 0
-    bool embedded = false;   // MEMBER is a list head, not a pointer
+    std::string member;     // MEMBER as typed (dotted names allowed)
+    int64_t linkOffset = 0; // where the next entry's pointer lies in the structure
+    int linkSize = 4;       // its bytes: the layout's pointer size
+    int64_t headOffset = 0; // subtracted from the pointer: an embedded head's offset, else 0
+    bool embedded = false;  // MEMBER is a list head, not a pointer
     uint32_t count = kListWalkDefaultCount;
     std::vector<const MemberEntry *> fields; // the members shown; empty: all of them
     int64_t lo = 0, hi = 0;                  // the span read of each entry

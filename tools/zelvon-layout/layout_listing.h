@@ -6,9 +6,9 @@
 //
 //   Aggregate struct layout, structure list_node of size 24
 //   | Offset     | Length     |   Hex offset | Member          ...padded to 63... | Extra fields
-//   |          0 |          8 |          0x0 | next                               | kind=ptr tag=list_node
-//   |          8 |          8 |          0x8 | prev                               | kind=ptr tag=list_node
-//   |         16 |          4 |         0x10 | key                                | kind=int signed
+//   |          0 |          8 |          0x0 | next                               | kind=ptr
+//   tag=list_node |          8 |          8 |          0x8 | prev                               |
+//   kind=ptr tag=list_node |         16 |          4 |         0x10 | key | kind=int signed
 //
 // A table starts at a line "Aggregate struct layout, structure TAG of size SIZE" ("union" in
 // place of "struct" for a union; the reader takes the tag, skips "of size" and reads the
