@@ -211,6 +211,10 @@ bool StructDumpStart(const char *line, Window, RequestAnswer *answer) {
     return true;
 }
 
+void ForgetRepeatedDump() {
+    g_lastLine.clear();
+}
+
 bool DumpPending() {
     return g_pending;
 }

@@ -19,6 +19,8 @@ enum class DumpStart { Started, Failed };
 // may also be an fl command (structs/list_walk.h), and the words fm or fl alone repeat the last
 // fm or fl that started.
 DumpStart StartStructDump(const char *line);
+// Forgets the fm or fl that the words alone repeat, as at the program's start.
+void ForgetRepeatedDump();
 // Whether a started dump waits for its UM_FORMATDUMP.
 bool DumpPending();
 // UM_FORMATDUMP's work: 1 formatted, 0 addressing error. Only called while a dump is pending
