@@ -579,9 +579,15 @@ bool ListWalkReplyComplete(const ListWalk &w, const char *text, size_t length) {
         uint64_t value = 0;
         return resolved_value(w, all.substr(0, whole), &value);
     }
+    // Whole in its complete lines, and so as the walk will read it (the classic reply's rows
+    // are read to the first line that yields no byte, which the text after them may change).
     std::vector<uint8_t> scratch(w.length + 64);
-    const Decoded got = decode(w, text, whole, scratch.data(), uint32_t(scratch.size()));
-    return got.result == DecodeResult::Ok && got.d.count >= w.length;
+    for (const size_t upto : {whole, length}) {
+        const Decoded got = decode(w, text, upto, scratch.data(), uint32_t(scratch.size()));
+        if (got.result != DecodeResult::Ok || got.d.count < w.length)
+            return false;
+    }
+    return true;
 }
 
 void ListWalkBreak(const ListWalk &w, const LineSink &sink) {

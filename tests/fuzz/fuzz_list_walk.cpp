@@ -9,6 +9,7 @@
 //
 // Input: a byte of flags (dialect, layout, member, fields), a byte of COUNT, then replies,
 // each a 16-bit length and its bytes.
+#include "core/link_state.h"
 #include "structs/c_parser.h"
 #include "structs/layout_model.h"
 #include "structs/list_walk.h"
@@ -70,10 +71,11 @@ FUZZ_UNTRACED void pointer(void *ctx, const char *line, size_t begin, size_t end
     ++static_cast<Lines *>(ctx)->pointers;
 }
 
+// The entries' heading lines ("Entry 3 at ADDR:").
 FUZZ_UNTRACED size_t entries_shown(const Lines &lines) {
     size_t n = 0;
     for (const std::string &l : lines.all)
-        n += l.rfind("Entry ", 0) == 0 && l.find(": ") == std::string::npos;
+        n += l.rfind("Entry ", 0) == 0 && l.size() > 2 && l.compare(l.size() - 2, 2, ":\n") == 0;
     return n;
 }
 
