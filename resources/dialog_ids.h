@@ -137,3 +137,10 @@ enum : uint32_t {
     IDC_PREF_ESCAPES_LABEL = 494,
     IDC_PREF_ESCAPES = 495,
 };
+
+// SysRq: the key to send after a break.
+enum : uint32_t {
+    DLG_SYSRQ = 500,
+    IDC_SYSRQ_PROMPT = 501,
+    IDC_SYSRQ_KEY = 502,
+};
