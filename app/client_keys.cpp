@@ -54,7 +54,7 @@ static void on_shortcut(Window client, uint32_t ch) {
 static void on_break(Window client) {
     // Leave review first, so the break-in message is seen as it arrives.
     if (g_app.reviewMode.load())
-        SendMsg(g_app.display, UM_SETREVIEW, 0);
+        SendSetReview(g_app.display, false);
     send_fixed(client, kBreak);
 }
 
@@ -94,7 +94,7 @@ static void on_up_down(uint32_t vk, MsgParam mp1, MsgParam mp2) {
         return;
     }
     if (!review)
-        SendMsg(g_app.display, UM_SETREVIEW, 1);
+        SendSetReview(g_app.display, true);
     SendMsg(g_app.display, MSG_KEY, mp1, mp2);
 }
 

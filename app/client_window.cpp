@@ -13,8 +13,6 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_window.h"
-#include "display/scroll_view.h"
 #include "link/line_break.h"
 #include "link/link_session.h"
 #include "macro/macro_hook.h"
@@ -183,7 +181,7 @@ static MsgResult on_break_refused() {
 // Break key, so what the kernel answers is seen as it arrives.
 static void send_break(Window w, uint32_t key) {
     if (g_app.reviewMode)
-        SendMsg(g_app.display, UM_SETREVIEW, 0);
+        SendSetReview(g_app.display, false);
     post_request(w, UM_SENDBREAK, key);
 }
 
@@ -208,7 +206,7 @@ static MsgResult on_size(Window w) {
         h = 2;
         SetWindowText(g_app.entry, "");
     }
-    PlaceDisplay(g_app.display, 0, h + 6, r.right, r.top - h - 6); // with its scroll bar
+    SendPlace(g_app.display, Rect{0, h + 6, r.right, r.top}); // with its scroll bar
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
     ShowWindow(g_app.entry, true);
 
@@ -253,15 +251,7 @@ static void show_about() {
 // The newest line the display shows (without its line feed): the debugger's prompt while it
 // waits for a command; a hint in the Preferences dialog, and nothing more.
 static std::string newest_display_line() {
-    const DisplayData *d = DisplayDataOf(g_app.display);
-    if (!d)
-        return {};
-    const Scrollback &ring = d->ring;
-    uint32_t s = ring.newest;
-    for (uint32_t k = 0; k < 2 && k < ring.lineCount; ++k, s = SlotBefore(s))
-        if (const char *line = ring.lines[s]; line && ShownLength(line) > 0)
-            return std::string(line, ShownLength(line));
-    return {};
+    return SendQueryNewest(g_app.display);
 }
 
 static MsgResult run_command(Window w, uint32_t id) {
@@ -292,13 +282,13 @@ static MsgResult run_command(Window w, uint32_t id) {
             SetFocus(g_app.structListDialog);
         }
         return 0;
-    case CMD_COPY: SendMsg(g_app.display, UM_COPYMARKED); return 0;
-    case CMD_UNMARK: SendMsg(g_app.display, UM_UNMARK); return 0;
+    case CMD_COPY: SendCopyMarked(g_app.display); return 0;
+    case CMD_UNMARK: SendUnmark(g_app.display); return 0;
     case CMD_REVIEW:
-        SendMsg(g_app.display, UM_SETREVIEW, g_app.reviewMode ? 0 : 1);
+        SendSetReview(g_app.display, g_app.reviewMode == 0);
         CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
         return 0;
-    case CMD_ERASE: SendMsg(g_app.display, UM_ERASEALL); return 0;
+    case CMD_ERASE: SendEraseAll(g_app.display); return 0;
     case CMD_SEND_BREAK: send_break(w, 0); return 0;
     case CMD_SYSRQ:
         if (const uint32_t key = RunSysRqDialog(g_app.frame))

@@ -96,7 +96,7 @@ static RequestAnswer on_search(char *text) {
         SoundAlarm(Alarm::Note);
         return AnswerNow(0);
     }
-    if (!SendMsg(g_app.display, UM_SEARCH, reinterpret_cast<MsgParam>(text)))
+    if (!SendSearch(g_app.display, text))
         search_failed();
     return AnswerNow(0);
 }
@@ -148,7 +148,7 @@ RequestAnswer HandleSendLine(Window requester, MsgParam fixedText) {
 }
 
 RequestAnswer HandleSearchAgain(Window, MsgParam) {
-    if (!SendMsg(g_app.display, UM_SEARCHNEXT))
+    if (!SendSearchNext(g_app.display))
         search_failed();
     return AnswerNow(0);
 }

@@ -47,7 +47,7 @@ static MsgResult on_create(Window w) {
     LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight, g_app.screens,
                          g_app.screenCount);
     SettlePrintQueue(g_app.frame);
-    SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize));
+    SendSetFontSize(g_app.display, g_profile.displayFontSize);
 
     // The capture queue's lock and the events exist before the receive thread starts, so
     // its end can always be signalled.

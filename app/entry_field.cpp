@@ -3,8 +3,8 @@
 #include "app/entry_field.h"
 
 #include "core/app_state.h"
+#include "core/display_messages.h"
 #include "core/link_state.h"
-#include "display/display_window.h"
 #include "platform/ui/keys.h"
 
 #include <cctype>
@@ -83,7 +83,7 @@ MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
 }
 
 int32_t FollowDisplayFont(Window entry, Window display) {
-    if (const DisplayData *d = DisplayDataOf(display); d && d->fontRequest.match)
-        SetEntryFieldFont(entry, d->fontRequest.match);
+    if (const uint32_t match = SendQueryFont(display))
+        SetEntryFieldFont(entry, match);
     return EntryFieldTextHeight(entry);
 }

@@ -143,12 +143,12 @@ MsgResult COUNTINGPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         if (!batch)
             return 1;
         size_t lf = LinesIn(*batch);
-        MsgResult r = CallProc(g_watch->displayProc, w, msg, MsgParam(batch.release()), 0);
+        MsgResult r = CallAppendBatch(g_watch->displayProc, w, std::move(batch));
         g_watch->linesShown += lf;
         return r;
     }
     if (msg == UM_APPENDTEXT && mp1) {
-        const char *p = reinterpret_cast<const char *>(mp1);
+        const char *p = PeekAppendText(mp1);
         size_t lf = p[0] && p[std::strlen(p) - 1] == '\n';
         MsgResult r = CallProc(g_watch->displayProc, w, msg, mp1, mp2);
         g_watch->linesShown += lf;

@@ -8,8 +8,8 @@
 // each round times a display with its bar and one without it, alternately. Figures are ratios
 // to compare runs with, never a pass or a fail.
 #include "core/display_messages.h"
+#include "display/display_data.h"
 #include "display/display_window.h"
-#include "display/scroll_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/window.h"
@@ -32,26 +32,24 @@ MsgResult BENCHCLIENTPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     return msg >= MSG_USER ? 0 : DefaultProc(w, msg, mp1, mp2);
 }
 
-char *heap_line(uint32_t i) {
+OwnedText heap_line(uint32_t i) {
     char buf[96];
     int n =
         std::snprintf(buf, sizeof buf, "%08u a line of the benchmark, some sixty characters\n", i);
-    char *p = static_cast<char *>(std::malloc(size_t(n) + 1));
-    std::memcpy(p, buf, size_t(n) + 1);
-    return p;
+    return CopyText(std::string_view(buf, size_t(n)));
 }
 
 // Seconds to append `lines` lines, one message each, and paint what they left due.
 double append_lines(Window display, uint32_t lines, bool review) {
-    SendMsg(display, UM_ERASEALL);
-    SendMsg(display, UM_SETREVIEW, review ? 1 : 0);
+    SendEraseAll(display);
+    SendSetReview(display, review);
     ProcessEvents(20);
     const auto start = Clock::now();
     for (uint32_t i = 0; i < lines; ++i)
-        SendMsg(display, UM_APPENDTEXT, reinterpret_cast<MsgParam>(heap_line(i)));
+        SendAppendText(display, heap_line(i));
     ProcessEvents(0);
     const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    SendMsg(display, UM_SETREVIEW, 0);
+    SendSetReview(display, false);
     return s;
 }
 
@@ -80,12 +78,11 @@ int main(int argc, char **argv) {
     ShowFrameAt(frame, 0, 0, 900, 700);
     Window with = CreateWindow(DISPLAY_CLASS, client, client, ID_DISPLAY, 0);
     Window without = CreateWindow(DISPLAY_CLASS, client, client, ID_DISPLAY, 0);
-    PlaceDisplay(with, 0, 0, 450, 700);
+    SendPlace(with, Rect{0, 0, 450, 700});
     // The same display with its bar taken away: nothing else differs.
     DisplayData *bare = DisplayDataOf(without);
-    DestroyWindow(bare->scrollBar);
-    bare->scrollBar = 0;
-    PlaceDisplay(without, 450, 0, 450 - ScrollBarWidth(), 700);
+    DropScrollBar(&bare->bar);
+    SendPlace(without, Rect{450, 0, 900 - ScrollBarWidth(), 700});
     ProcessEvents(200);
 
     std::printf("scroll_bar_bench: %u lines a run, %u rounds, median seconds\n", lines, rounds);

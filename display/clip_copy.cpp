@@ -2,8 +2,6 @@
 #include "display/clip_copy.h"
 
 #include "core/text_trim.h"
-#include "display/marking.h"
-#include "display/view_text.h"
 #include "platform/ui/desktop.h"
 
 #include <cstdlib>
@@ -14,18 +12,18 @@
 // Each line is trimmed in a working buffer of its own size rather than the fixed 400 bytes,
 // so long lines are copied whole (lines never exceed kLineBytes). Empty slots in the mark
 // (rows above the oldest line) are skipped. The clipboard takes a copy of the text, so the
-// block is kept in clipBlock until the next copy replaces it.
-bool CopyMarked(DisplayData *d) {
-    if (!d->markShown)
+// block is kept until the next copy replaces it.
+bool CopyMarked(const DisplayMarks &m, const Scrollback &ring, OwnedText *kept) {
+    if (!m.shown)
         return false;
     char *block = static_cast<char *>(std::malloc(kClipTextLimit + 1));
     if (!block)
         return false;
-    d->clipBlock.reset(block);
+    kept->reset(block);
     size_t used = 0;
     block[0] = '\0';
     std::string work;
-    ForEachMarkedLine(d, [&](const char *line) {
+    ForEachMarkedLine(m, ring, [&](const char *line) {
         work.assign(line, ShownLength(line));
         size_t len = std::strlen(TrimRight(work.data()));
         if (used + len + 2 > kClipTextLimit)

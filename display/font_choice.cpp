@@ -1,7 +1,6 @@
 // The three-pass font choice of the display and the reading of the font list.
 #include "display/font_choice.h"
 
-#include "display/view_update.h"
 #include "platform/ui/desktop.h"
 
 #include <cstring>
@@ -33,30 +32,28 @@ const FontInfo *FindDisplayFont(const FontInfo *list, uint32_t count, const char
     return nullptr;
 }
 
-void LoadFontList(DisplayData *d) {
+void LoadFontList(DisplayFonts *f) {
     uint32_t count = QueryPublicFonts(nullptr, 0);
-    d->fontList = count ? std::make_unique<FontInfo[]>(count) : nullptr;
-    d->fontCount = count ? QueryPublicFonts(d->fontList.get(), count) : 0;
-    if (d->fontCount > count)
-        d->fontCount = count; // the list cannot have grown in between, but never read past
+    f->list = count ? std::make_unique<FontInfo[]>(count) : nullptr;
+    f->count = count ? QueryPublicFonts(f->list.get(), count) : 0;
+    if (f->count > count)
+        f->count = count; // the list cannot have grown in between, but never read past
 }
 
-bool SetDisplayFont(DisplayData *d, int32_t points) {
+bool ChooseDisplayFont(DisplayFonts *f, int32_t points) {
     char consoleFace[256] = {};
     ConsoleFontFace(consoleFace, sizeof consoleFace);
     bool fellBack = false;
-    const FontInfo *f =
-        FindDisplayFont(d->fontList.get(), d->fontCount, consoleFace, points, &fellBack);
-    if (!f || fellBack)
+    const FontInfo *chosen =
+        FindDisplayFont(f->list.get(), f->count, consoleFace, points, &fellBack);
+    if (!chosen || fellBack)
         SoundAlarm(Alarm::Error);
-    if (!f)
+    if (!chosen)
         return false;
-    d->currentFont = const_cast<FontInfo *>(f);
-    d->fontSize = points;
-    std::memset(d->fontRequest.faceName, 0, sizeof d->fontRequest.faceName);
-    std::memcpy(d->fontRequest.faceName, f->face, sizeof d->fontRequest.faceName - 1);
-    d->fontRequest.match = f->match;
-    d->visibleRows = FittingRows(d);
-    RepaintAll(d);
+    f->current = chosen;
+    f->size = points;
+    std::memset(f->request.faceName, 0, sizeof f->request.faceName);
+    std::memcpy(f->request.faceName, chosen->face, sizeof f->request.faceName - 1);
+    f->request.match = chosen->match;
     return true;
 }

@@ -1,11 +1,11 @@
 // Point-and-click typing on the word under the pointer.
 #include "display/point_click.h"
 
-#include "core/app_state.h"
 #include "core/display_messages.h"
 #include "core/text_trim.h"
-#include "display/marking.h"
+#include "display/display_data.h"
 #include "display/notify.h"
+#include "display/view_rows.h"
 #include "display/view_update.h"
 #include "settings/user_profile.h"
 
@@ -44,19 +44,19 @@ bool WordAt(const char *text, size_t column, const char *delimiters, size_t deli
 // The line is looked at in the 400-byte working buffer: a click beyond its first 399
 // characters finds nothing, and a word there is cut at that length.
 void PointClick(DisplayData *d, int32_t x, int32_t y) {
-    int32_t width = d->currentFont ? d->currentFont->avgCharWidth : 0;
+    int32_t width = CharWidth(d->fonts);
     if (width <= 0 || x < 0)
         return;
-    ShowViewNow(d);
-    const char *line = d->ring.lines[SlotAtY(d, y)];
+    ShowViewNow(&d->view);
+    const char *line = d->ring.line(SlotAtY(d->view, y));
     if (!line)
         return;
     char word[kWorkBufferSize];
     if (!WordAt(line, size_t(x / width), g_profile.delimiters, sizeof g_profile.delimiters, word,
                 sizeof word))
         return;
-    NotifyOwner(d, DN_WORDSTART, 0);
+    NotifyOwner(d->owner, DN_WORDSTART, 0);
     for (const char *p = word; *p; ++p)
-        NotifyOwner(d, DN_WORDCHAR, uint8_t(*p));
-    NotifyOwner(d, DN_WORDEND, 0);
+        NotifyOwner(d->owner, DN_WORDCHAR, uint8_t(*p));
+    NotifyOwner(d->owner, DN_WORDEND, 0);
 }

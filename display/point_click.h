@@ -1,10 +1,13 @@
 // Point-and-click typing: the word under a button-2 click, typed through notifications.
 #pragma once
 
-#include "display/display_data.h"
-
 #include <cstddef>
 #include <cstdint>
+
+struct DisplayData;
+
+// Work text of one line lives in a buffer of this size.
+constexpr size_t kWorkBufferSize = 400;
 
 // The word of `text` around `column`, cut at the delimiter characters and trimmed, copied
 // into word (size bytes). False if column lies outside the text.

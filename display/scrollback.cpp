@@ -1,6 +1,7 @@
 // Appending to and erasing the scrollback ring, with the backspace filter.
 #include "display/scrollback.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,14 @@ size_t ApplyBackspaces(char *text) {
 size_t ShownLength(const char *line) {
     const char *lf = std::strchr(line, '\n');
     return lf ? size_t(lf - line) : std::strlen(line);
+}
+
+std::string_view NewestShownText(const Scrollback &ring) {
+    uint32_t s = ring.newest;
+    for (uint32_t k = 0; k < 2 && k < ring.lineCount; ++k, s = SlotBefore(s))
+        if (const char *line = ring.line(s); line && ShownLength(line) > 0)
+            return std::string_view(line, ShownLength(line));
+    return {};
 }
 
 Scrollback::Scrollback() {
@@ -157,14 +166,13 @@ AppendResult Scrollback::continue_line(std::string_view text) {
     return AppendResult::NewestChanged;
 }
 
-AppendResult Scrollback::append(char *text) {
+AppendResult Scrollback::append(OwnedText text) {
+    assert(text && "the ring is handed text, never nothing");
     if (!lines[newest])
         erase();
     if (newestLineFeeds > 0)
-        return start_line(text);
-    AppendResult r = continue_line(std::string_view(text, std::strlen(text)));
-    std::free(text);
-    return r;
+        return start_line(text.release());
+    return continue_line(std::string_view(text.get(), std::strlen(text.get())));
 }
 
 AppendResult Scrollback::append(std::string_view text) {

@@ -3,6 +3,8 @@
 // for lines by slot.
 #pragma once
 
+#include "core/owned_text.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -56,15 +58,22 @@ struct Scrollback {
     Scrollback(const Scrollback &) = delete;
     Scrollback &operator=(const Scrollback &) = delete;
 
-    // Stores `text` (malloc'd; taken over and freed when done) by the ring rules: it starts
-    // a new line after a complete newest line, else it continues the newest line.
-    AppendResult append(char *text);
+    // Stores `text` by the ring rules: it starts a new line after a complete newest line, else
+    // it continues the newest line. A new line keeps the text's own allocation.
+    AppendResult append(OwnedText text);
     // The same for a text the caller keeps; a zero byte in it ends it.
     AppendResult append(std::string_view text);
     // Frees every line and starts over with one empty line.
     void erase();
+    // The line held in slot s, or null.
+    const char *line(uint32_t s) const { return lines[s]; }
     // Age of a slot: 0 for the newest line, greater for older ones.
     uint32_t age(uint32_t s) const { return (newest + kRingSlots - s) % kRingSlots; }
+    // Lines held from slot s back to the oldest line, s included; 0 for a slot outside the run.
+    uint32_t linesFrom(uint32_t s) const {
+        const uint32_t a = age(s);
+        return a < lineCount ? lineCount - a : 0;
+    }
 
   private:
     AppendResult start_line(char *text);
@@ -72,3 +81,7 @@ struct Scrollback {
     AppendResult continue_line(std::string_view text);
     void set_newest(char *line, size_t length, size_t capacity, uint32_t lineFeeds);
 };
+
+// What is shown of the newest line that shows anything, looked for in the newest line and the
+// one before it (a prompt, or the line just completed); empty when both are empty.
+std::string_view NewestShownText(const Scrollback &ring);

@@ -64,10 +64,7 @@ std::string DroppedLinkReason() {
 
 // A line of Zelvon's own among the debugger's output, in the display and the log.
 static void show_notice(const std::string &text) {
-    char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    if (!SendMsg(g_app.display, UM_APPENDTEXT, reinterpret_cast<MsgParam>(copy)))
-        std::free(copy);
+    SendAppendText(g_app.display, CopyText(text));
     if (LogIsOpen())
         LogWriteText(text.c_str());
 }

@@ -107,8 +107,8 @@ static void route_to_display(const char *chunk, size_t n) {
         g_displayMail.posted = true;
     }
     // A failed post (no display) leaves the batch here; it is dropped.
-    if (post && !PostMsg(g_app.display, UM_APPENDBATCH, 0, MsgParam(&g_displayMail)))
-        TakeAppendBatch(0, MsgParam(&g_displayMail));
+    if (post && !PostMailbox(g_app.display, &g_displayMail))
+        g_displayMail.takeGathered();
 }
 
 // What a serial read has brought so far goes to the display while the read waits for the

@@ -38,16 +38,9 @@ uint32_t MacroGetLine(size_t argc, std::string *value) {
     return 0;
 }
 
+// The display takes the copy; a display that is gone takes nothing, and the copy goes.
 static void show(const char *text, size_t length) {
-    char *copy = static_cast<char *>(std::malloc(length + 1));
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    // The display frees what it is given; a display that is gone is given nothing.
-    if (!IsWindow(g_app.display)) {
-        std::free(copy);
-        return;
-    }
-    SendMsg(g_app.display, UM_APPENDTEXT, reinterpret_cast<MsgParam>(copy));
+    SendAppendText(g_app.display, CopyText(std::string_view(text, length)));
 }
 
 void MacroSay(std::string_view text) {

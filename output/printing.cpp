@@ -9,12 +9,12 @@
 #include <memory>
 
 MsgResult PrintMarked(Window display) {
-    size_t size = SendMsg(display, UM_MARKEDSIZE);
+    size_t size = SendMarkedSize(display);
     if (size == 0)
         return 0;
     auto block = std::make_unique<char[]>(size);
     // The mark can have gone between the two sends; an empty job is no print.
-    if (SendMsg(display, UM_GETMARKED, size, reinterpret_cast<MsgParam>(block.get())) <= 1)
+    if (SendGetMarked(display, std::span<char>(block.get(), size)) <= 1)
         return 0;
     return PrintText(block.get(), size) == PRINT_DONE ? 1 : 0;
 }

@@ -136,6 +136,12 @@ enum : uint32_t {
     IDC_PREF_TIMES = 493,
     IDC_PREF_ESCAPES_LABEL = 494,
     IDC_PREF_ESCAPES = 495,
+    IDC_PREF_ENCODING_LABEL = 496,
+    IDC_PREF_ENCODING = 497,
+    IDC_PREF_LONG_LINES_LABEL = 498,
+    IDC_PREF_LONG_LINES = 499,
+    IDC_PREF_RETURN_LABEL = 500,
+    IDC_PREF_RETURN = 501,
 };
 
 // SysRq: the key to send after a break.

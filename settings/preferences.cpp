@@ -32,15 +32,31 @@ static constexpr PreferenceChoice kTimesChoices[] = {
     {"on", "Local time of its first byte"},
 };
 static constexpr PreferenceChoice kEscapeChoices[] = {
+    {"color", "Colours shown, the rest taken out"},
     {"remove", "Taken out of the text"},
     {"raw", "Shown as received"},
+};
+static constexpr PreferenceChoice kEncodingChoices[] = {
+    {"utf-8", "UTF-8"},
+    {"latin-1", "Latin-1, a byte a character"},
+};
+static constexpr PreferenceChoice kLongLineChoices[] = {
+    {"wrap", "Wrapped onto the next rows"},
+    {"cut", "Cut at the window's edge"},
+};
+static constexpr PreferenceChoice kReturnChoices[] = {
+    {"overwrite", "Back to the start of the line"},
+    {"drop", "Dropped"},
 };
 
 static const Preference kPreferences[] = {
     {"dumpDialect", kDumpDialects, DIALECT_CLASSIC, &Preferences::dumpDialect},
     {"reopenLink", kReopenChoices, REOPEN_ON, &Preferences::reopenLink},
     {"timestamps", kTimesChoices, TIMES_OFF, &Preferences::timestamps},
-    {"escapeSequences", kEscapeChoices, ESCAPES_REMOVED, &Preferences::escapeSequences},
+    {"escapeSequences", kEscapeChoices, ESCAPES_COLOR, &Preferences::escapeSequences},
+    {"encoding", kEncodingChoices, ENCODING_UTF8, &Preferences::encoding},
+    {"longLines", kLongLineChoices, LONG_LINES_WRAP, &Preferences::longLines},
+    {"carriageReturn", kReturnChoices, CR_OVERWRITE, &Preferences::carriageReturn},
 };
 
 std::span<const Preference> PreferenceTable() {

@@ -26,8 +26,19 @@ enum LinkReopen : uint32_t { REOPEN_ON = 0, REOPEN_OFF };
 // Whether each received line in the display and the log begins with the local time of its
 // first byte.
 enum LineTimes : uint32_t { TIMES_OFF = 0, TIMES_ON };
-// Whether terminal escape sequences are taken out of what the display and the log receive.
-enum EscapeHandling : uint32_t { ESCAPES_REMOVED = 0, ESCAPES_RAW };
+// What becomes of terminal escape sequences in what the display and the log receive: colours
+// and styles (SGR) shown in the display and every other sequence taken out; all taken out; or
+// everything shown as received, control characters in caret form.
+enum EscapeHandling : uint32_t { ESCAPES_COLOR = 0, ESCAPES_REMOVED, ESCAPES_RAW };
+// How received bytes become characters in the display: UTF-8 (a byte that is not part of a
+// well-formed character shows as its Latin-1 character), or every byte its Latin-1 character.
+enum TextEncoding : uint32_t { ENCODING_UTF8 = 0, ENCODING_LATIN1 };
+// A line wider than the display goes on in the rows below it, or is cut at the window's edge
+// (with a horizontal scroll bar to see the rest).
+enum LongLines : uint32_t { LONG_LINES_WRAP = 0, LONG_LINES_CUT };
+// A carriage return that no line feed follows: back to the start of the line, so that what
+// follows overwrites it as a terminal shows it, or dropped with the text joined.
+enum CarriageReturn : uint32_t { CR_OVERWRITE = 0, CR_DROP };
 
 // The live preferences. The user-interface thread writes them (the dialog), the engine reads
 // them while it serves requests; each is one word, read at its use.
@@ -36,7 +47,11 @@ struct Preferences {
     // Read by the engine when the link drops and by the receive thread once per read.
     std::atomic<uint32_t> reopenLink{REOPEN_ON};
     std::atomic<uint32_t> timestamps{TIMES_OFF};
-    std::atomic<uint32_t> escapeSequences{ESCAPES_REMOVED};
+    std::atomic<uint32_t> escapeSequences{ESCAPES_COLOR};
+    // Read by the receive thread once per read and by the display as it shows text.
+    std::atomic<uint32_t> encoding{ENCODING_UTF8};
+    std::atomic<uint32_t> longLines{LONG_LINES_WRAP};
+    std::atomic<uint32_t> carriageReturn{CR_OVERWRITE};
     // Stored lines this program does not know (a newer one wrote them), written back as they
     // were so that a save here does not lose them. Loaded before the windows exist; written
     // only by start-up and the profile tool.

@@ -13,9 +13,9 @@ struct PreferenceControl {
     uint32_t list;
 };
 constexpr PreferenceControl kControls[] = {
-    {"reopenLink", IDC_PREF_REOPEN},
-    {"timestamps", IDC_PREF_TIMES},
-    {"escapeSequences", IDC_PREF_ESCAPES},
+    {"reopenLink", IDC_PREF_REOPEN},        {"timestamps", IDC_PREF_TIMES},
+    {"escapeSequences", IDC_PREF_ESCAPES},  {"encoding", IDC_PREF_ENCODING},
+    {"longLines", IDC_PREF_LONG_LINES},     {"carriageReturn", IDC_PREF_RETURN},
     {"dumpDialect", IDC_PREF_DUMP_DIALECT},
 };
 

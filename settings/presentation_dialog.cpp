@@ -18,7 +18,7 @@ static bool store(Window dlg) {
         SelectedNumber(dlg, IDC_PRES_DISPLAY_SIZE, g_profile.displayFontSize);
     // The display changes its font now, while the dialog is still open.
     if (g_app.display)
-        SendMsg(g_app.display, UM_SETFONTSIZE, MsgParam(g_profile.displayFontSize), 0);
+        SendSetFontSize(g_app.display, g_profile.displayFontSize);
     g_profile.printFontSize = SelectedNumber(dlg, IDC_PRES_PRINT_SIZE, g_profile.printFontSize);
     return true;
 }

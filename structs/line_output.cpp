@@ -12,11 +12,8 @@
 
 void ShowLine(const char *text, LogFormat log) {
     const size_t n = std::strlen(text);
-    char *copy = static_cast<char *>(std::malloc(n + 1));
-    std::memcpy(copy, text, n + 1);
-    // The display takes the copy and frees it; a send that reached no window leaves it here.
-    if (!SendMsg(g_app.display, UM_APPENDTEXT, reinterpret_cast<MsgParam>(copy)))
-        std::free(copy);
+    // The display takes the copy; a send that reached no window frees it.
+    SendAppendText(g_app.display, CopyText(std::string_view(text, n)));
     if (!LogIsOpen())
         return;
     // One write per line, so nothing the receive thread logs can come between.

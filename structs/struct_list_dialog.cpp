@@ -55,7 +55,7 @@ static MsgResult on_show_layout(Window dlg) {
     const StructEntry *s = hFindStruct(tag);
     if (!s)
         return 0;
-    SendMsg(g_app.display, UM_SETREVIEW, 0);
+    SendSetReview(g_app.display, false);
     FormatLayoutView(s, g_profile.structFlags & USE_LISTING_PARSER,
                      LineSink{show_layout_line, show_layout_line, nullptr});
     return 0;

@@ -8,7 +8,7 @@
 #include "core/display_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/display_window.h"
+#include "display/display_data.h"
 #include "platform/os/link_device.h"
 #include "platform/testing/test_devices.h"
 #include "platform/ui/application.h"
@@ -390,9 +390,9 @@ TEST_F(ClientWindow, TheCommandLineUsesTheDisplaysFont) {
     Start(pty.slavePath());
     const DisplayData *d = DisplayDataOf(g_app.display);
     ASSERT_NE(d, nullptr);
-    ASSERT_NE(d->fontRequest.match, 0u);
-    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fontRequest.match);
-    const uint32_t before = d->fontRequest.match;
+    ASSERT_NE(d->fonts.request.match, 0u);
+    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fonts.request.match);
+    const uint32_t before = d->fonts.request.match;
     const int32_t heightBefore = EntryFieldTextHeight(g_app.entry);
 
     g_watch.dialogScript = [](Window dlg) {
@@ -403,8 +403,8 @@ TEST_F(ClientWindow, TheCommandLineUsesTheDisplaysFont) {
     PostMsg(g_app.client, MSG_COMMAND, CMD_PRESENTATION, CMDSRC_MENU);
     ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
     ASSERT_TRUE(Settle());
-    ASSERT_NE(d->fontRequest.match, before) << "the display took another font";
-    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fontRequest.match);
+    ASSERT_NE(d->fonts.request.match, before) << "the display took another font";
+    EXPECT_EQ(EntryFieldFont(g_app.entry), d->fonts.request.match);
     EXPECT_GT(EntryFieldTextHeight(g_app.entry), heightBefore);
     EXPECT_EQ(g_app.entryTextHeight, EntryFieldTextHeight(g_app.entry));
     ASSERT_TRUE(WaitFor([] {
@@ -445,9 +445,9 @@ TEST_F(ClientWindow, NotFoundShowsInTheTitleStatusForAFewSeconds) {
     };
     PostMsg(g_app.client, UM_NOTFOUND);
     ASSERT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
-    SendMsg(g_app.display, UM_SETREVIEW, 1);
+    SendSetReview(g_app.display, true);
     EXPECT_TRUE(WaitFor([&] { return title() == status(true) + "  Not found"; }, 2000)) << title();
-    SendMsg(g_app.display, UM_SETREVIEW, 0);
+    SendSetReview(g_app.display, false);
     EXPECT_TRUE(WaitFor([&] { return title() == status(false) + "  Not found"; }, 2000)) << title();
     EXPECT_TRUE(WaitFor([&] { return title() == status(false); }, 6000))
         << "the note goes by itself; still " << title();
@@ -460,7 +460,7 @@ TEST_F(ClientWindow, TheScrollBarStandsBesideTheDisplay) {
     Start(pty.slavePath());
     const Rect client = WindowRect(g_app.client);
     const Rect display = WindowRect(g_app.display);
-    const Window bar = DisplayDataOf(g_app.display)->scrollBar;
+    const Window bar = DisplayDataOf(g_app.display)->bar.window;
     ASSERT_NE(bar, 0u);
     const Rect barRect = WindowRect(bar);
     EXPECT_TRUE(IsWindowVisible(bar));

@@ -64,11 +64,11 @@ void record_client(const Posted &p) {
 
 void record_display(const Posted &p) {
     if (p.msg == UM_SEARCH)
-        g_searches.push_back(reinterpret_cast<const char *>(p.mp1));
+        g_searches.push_back(SearchPatternOf(p.mp1));
     else if (p.msg == UM_SEARCHNEXT)
         g_searches.push_back("(next)");
     else if (p.msg == UM_APPENDTEXT)
-        g_events.push_back(std::string("SHOWN ") + reinterpret_cast<const char *>(p.mp1));
+        g_events.push_back(std::string("SHOWN ") + PeekAppendText(p.mp1));
 }
 
 void record_engine(const Posted &p) {

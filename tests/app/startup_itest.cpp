@@ -28,7 +28,7 @@ std::vector<std::string> RingLines(const DisplayData *d) {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < d->ring.lineCount; ++i) {
         uint32_t slot = (d->ring.newest + 10240 - d->ring.lineCount + 1 + i) % 10240;
-        out.push_back(d->ring.lines[slot] ? d->ring.lines[slot] : "<none>");
+        out.push_back(d->ring.line(slot) ? d->ring.line(slot) : "<none>");
     }
     return out;
 }
@@ -84,11 +84,11 @@ TEST(Program, ComesUpRoutesByTargetSavesAndClosesInOrder) {
     EXPECT_TRUE(IsMenuItemEnabled(frame, MENU_FILE));
     EXPECT_TRUE(IsMenuItemEnabled(frame, MENU_EDIT));
 
-    auto *d = reinterpret_cast<DisplayData *>(GetWindowWord(g_app.display));
+    const DisplayData *d = DisplayDataOf(g_app.display);
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(ProcessEventsUntil([&] { return d->ring.lineCount >= 2; }, 5000));
     EXPECT_EQ(RingLines(d), (std::vector<std::string>{"hello\n", "world\n"}));
-    EXPECT_EQ(d->fontSize, 9) << "the engine set the saved display font size";
+    EXPECT_EQ(d->fonts.size, 9) << "the engine set the saved display font size";
 
     // 4098 is UM_ENABLE on the client and UM_SETFONTSIZE on the display.
     SendMsg(client, UM_DISABLE);
@@ -96,7 +96,7 @@ TEST(Program, ComesUpRoutesByTargetSavesAndClosesInOrder) {
     SendMsg(client, MSG_USER + 2);
     EXPECT_EQ(g_app.busy.load(), 0u);
     EXPECT_EQ(SendMsg(g_app.display, MSG_USER + 2, 12), 1u);
-    EXPECT_EQ(d->fontSize, 12);
+    EXPECT_EQ(d->fonts.size, 12);
     EXPECT_EQ(g_app.busy.load(), 0u);
 
     g_profile.comTimeout = 14;

@@ -2,21 +2,19 @@
 // a window size, and helpers to feed and read lines.
 #pragma once
 
+#include "core/owned_text.h"
+#include "display/display_actions.h"
 #include "display/display_data.h"
-#include "display/view_text.h"
 #include "display/view_update.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 // heap copy as the senders of UM_APPENDTEXT make it
-inline char *HeapText(const std::string &s) {
-    char *p = static_cast<char *>(std::malloc(s.size() + 1));
-    std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
+inline OwnedText HeapText(const std::string &s) {
+    return CopyText(s);
 }
 
 using DataPtr = std::unique_ptr<DisplayData>;
@@ -40,16 +38,15 @@ inline FontInfo &TestFont() {
 // A fresh display (one empty line) `rows` rows high with the test font.
 inline DataPtr MakeDisplay(uint32_t rows = 30, int32_t width = 600) {
     DataPtr d = std::make_unique<DisplayData>();
-    d->currentFont = &TestFont();
-    d->fontRequest.match = TestFont().match;
-    d->textBundle = TextBundle{COLOR_BLACK, COLOR_WHITE, 1, 1};
-    d->clientRect = Rect{0, 0, width, int32_t(rows) * 10 + 5};
-    d->visibleRows = FittingRows(d.get());
+    d->fonts.current = &TestFont();
+    d->fonts.request.match = TestFont().match;
+    d->fonts.textBundle = TextBundle{COLOR_BLACK, COLOR_WHITE, 1, 1};
+    SetViewArea(&d->view, Rect{0, 0, width, int32_t(rows) * 10 + 5}, RowHeight(d->fonts));
     return d;
 }
 
 inline void Append(DisplayData *d, const std::string &text) {
-    ViewAppend(d, HeapText(text));
+    AppendText(d, HeapText(text));
 }
 
 // Appends lines "prefix0\n" .. "prefix<n-1>\n" as complete lines after the first empty one
@@ -60,7 +57,7 @@ inline void AppendLines(DisplayData *d, int n, const std::string &prefix = "line
 }
 
 inline std::string Slot(const DisplayData *d, uint32_t s) {
-    return d->ring.lines[s] ? std::string(d->ring.lines[s]) : std::string("<none>");
+    return d->ring.line(s) ? std::string(d->ring.line(s)) : std::string("<none>");
 }
 
 // The lines in ring order, oldest first.

@@ -2,6 +2,7 @@
 // on the offscreen platform: one frame for the suite, a fresh window for every test.
 #pragma once
 
+#include "display/display_data.h"
 #include "display/display_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
@@ -31,8 +32,8 @@ class DisplayWindowTest : public ::testing::Test {
         w_ = CreateWindow(DISPLAY_CLASS, s_host->client(), s_host->client(), ID_DISPLAY, 0);
         ASSERT_NE(w_, 0u);
         d_ = DisplayDataOf(w_);
-        ASSERT_NE(d_->currentFont, nullptr);
-        h_ = d_->currentFont->maxBaselineExt;
+        ASSERT_NE(d_->fonts.current, nullptr);
+        h_ = d_->fonts.current->maxBaselineExt;
     }
     void TearDown() override {
         DestroyWindow(w_);

@@ -51,7 +51,7 @@ std::vector<Rect> g_paints;
 WindowProc g_displayProc = nullptr;
 MsgResult PAINTWATCHPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     if (msg == MSG_PAINT && mp1)
-        g_paints.push_back(reinterpret_cast<PaintContext *>(mp1)->updateRect());
+        g_paints.push_back(ParamAs<PaintContext>(mp1)->updateRect());
     return CallProc(g_displayProc, w, msg, mp1, mp2);
 }
 
@@ -74,8 +74,8 @@ class DisplayWindow : public ::testing::Test {
         ASSERT_NE(w_, 0u);
         d_ = DisplayDataOf(w_);
         ASSERT_NE(d_, nullptr);
-        ASSERT_NE(d_->currentFont, nullptr) << "the offscreen screen offers a fixed font";
-        h_ = d_->currentFont->maxBaselineExt;
+        ASSERT_NE(d_->fonts.current, nullptr) << "the offscreen screen offers a fixed font";
+        h_ = d_->fonts.current->maxBaselineExt;
         ASSERT_GT(h_, 0);
         resize_rows(30);
         drain();
@@ -92,8 +92,9 @@ class DisplayWindow : public ::testing::Test {
         int32_t height = int32_t(rows) * h_ + h_ / 2;
         SetWindowRect(w_, 0, 0, width, height);
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return d_->clientRect.top == height && d_->clientRect.right == width; }, 30000));
-        ASSERT_EQ(d_->visibleRows, rows);
+            [&] { return d_->view.clientRect.top == height && d_->view.clientRect.right == width; },
+            30000));
+        ASSERT_EQ(d_->view.visibleRows, rows);
     }
     // Serves every message posted so far.
     void drain() {
@@ -101,9 +102,7 @@ class DisplayWindow : public ::testing::Test {
         PostMsg(g_client, kSentinel);
         ASSERT_TRUE(ProcessEventsUntil([] { return g_sentinelSeen; }, 30000));
     }
-    void append(const std::string &text) {
-        EXPECT_EQ(SendMsg(w_, UM_APPENDTEXT, MsgParam(HeapText(text))), 1u);
-    }
+    void append(const std::string &text) { EXPECT_TRUE(SendAppendText(w_, HeapText(text))); }
     void lines(int n, const std::string &prefix = "line") {
         for (int i = 0; i < n; ++i)
             append(prefix + std::to_string(i) + "\n");
@@ -113,7 +112,7 @@ class DisplayWindow : public ::testing::Test {
     }
     int32_t row_y(int32_t row) const { return row * h_ + h_ / 2; }
     int32_t col_x(int32_t col) const {
-        int32_t cw = d_->currentFont->avgCharWidth;
+        int32_t cw = d_->fonts.current->avgCharWidth;
         return col * cw + cw / 2;
     }
     void press(int32_t y) { SendMsg(w_, MSG_BUTTON1DOWN, 5, FromInt(y)); }
@@ -132,20 +131,20 @@ class DisplayWindow : public ::testing::Test {
 
 TEST_F(DisplayWindow, CreationStartsWithOneEmptyLineAndTheEightPointFont) {
     EXPECT_EQ(d_->ring.lineCount, 1u);
-    EXPECT_STREQ(d_->ring.lines[0], "");
-    EXPECT_EQ(d_->owner, g_client);
+    EXPECT_STREQ(d_->ring.line(0), "");
+    EXPECT_EQ(d_->owner.window, g_client);
     EXPECT_EQ(d_->parent, g_client);
-    EXPECT_EQ(d_->windowId, ID_DISPLAY);
-    EXPECT_EQ(d_->uiContext, w_);
-    EXPECT_EQ(d_->fontSize, 8);
-    EXPECT_EQ(d_->currentFont->pointSizeTenths, 80);
-    EXPECT_GT(d_->fontCount, 0u);
-    EXPECT_EQ(d_->fontRequest.match, d_->currentFont->match);
-    EXPECT_EQ(d_->textBundle.color, COLOR_BLACK);
-    EXPECT_EQ(d_->textBundle.backColor, COLOR_WHITE);
-    EXPECT_EQ(d_->reviewMode, 0u);
-    EXPECT_EQ(d_->markShown, 0u);
-    EXPECT_EQ(d_->searchText, nullptr);
+    EXPECT_EQ(d_->owner.windowId, ID_DISPLAY);
+    EXPECT_EQ(d_->self, w_);
+    EXPECT_EQ(d_->fonts.size, 8);
+    EXPECT_EQ(d_->fonts.current->pointSizeTenths, 80);
+    EXPECT_GT(d_->fonts.count, 0u);
+    EXPECT_EQ(d_->fonts.request.match, d_->fonts.current->match);
+    EXPECT_EQ(d_->fonts.textBundle.color, COLOR_BLACK);
+    EXPECT_EQ(d_->fonts.textBundle.backColor, COLOR_WHITE);
+    EXPECT_EQ(d_->view.reviewMode, 0u);
+    EXPECT_EQ(d_->marks.shown, 0u);
+    EXPECT_EQ(d_->search.text, nullptr);
 }
 
 TEST_F(DisplayWindow, AppendedPiecesFormLines) {
@@ -154,17 +153,17 @@ TEST_F(DisplayWindow, AppendedPiecesFormLines) {
     append("x\n");
     EXPECT_EQ(d_->ring.lineCount, 2u);
     EXPECT_EQ(RingLines(d_), (std::vector<std::string>{"abcdef\n", "x\n"}));
-    EXPECT_EQ(SendMsg(w_, UM_APPENDTEXT, 0), 1u) << "no text is no change";
+    EXPECT_TRUE(SendAppendText(w_, OwnedText())) << "no text is no change";
     EXPECT_EQ(d_->ring.lineCount, 2u);
 }
 
 TEST_F(DisplayWindow, PostedTextAndBatchesArriveInOrder) {
-    PostMsg(w_, UM_APPENDTEXT, MsgParam(HeapText("first\n")));
-    auto *batch = new AppendBatch;
+    PostAppendText(w_, HeapText("first\n"));
+    auto batch = std::make_unique<AppendBatch>();
     for (const char *p : {"sec", "ond\n", "ab\b", "c\n", "open"})
         batch->add(p);
-    PostMsg(w_, UM_APPENDBATCH, MsgParam(batch));
-    PostMsg(w_, UM_APPENDTEXT, MsgParam(HeapText(" end\n")));
+    PostAppendBatch(w_, std::move(batch));
+    PostAppendText(w_, HeapText(" end\n"));
     drain();
     EXPECT_EQ(RingLines(d_),
               (std::vector<std::string>{"first\n", "second\n", "ac\n", "open end\n"}));
@@ -175,21 +174,21 @@ TEST_F(DisplayWindow, PostedTextAndBatchesArriveInOrder) {
 TEST_F(DisplayWindow, AFloodIsStoredAtOnceAndPaintedOncePerFrame) {
     const int total = 100000;
     for (int i = 0; i < total; i += 100) {
-        auto *batch = new AppendBatch;
+        auto batch = std::make_unique<AppendBatch>();
         for (int k = i; k < i + 100; ++k)
             batch->add("flood " + std::to_string(k) + "\n");
-        PostMsg(w_, UM_APPENDBATCH, MsgParam(batch));
+        PostAppendBatch(w_, std::move(batch));
     }
     drain();
     ASSERT_EQ(d_->ring.lineCount, kRingSlots);
     std::vector<std::string> held = RingLines(d_);
     for (uint32_t i = 0; i < kRingSlots; ++i)
         ASSERT_EQ(held[i], "flood " + std::to_string(total - kRingSlots + i) + "\n") << i;
-    EXPECT_LE(d_->pendingRows, d_->visibleRows + 1) << "a count, not a queue of scrolls";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
-    EXPECT_EQ(d_->pendingRows, 0u);
-    EXPECT_EQ(d_->pendingLowestRow, 0u);
-    EXPECT_EQ(d_->bottom, d_->ring.newest);
+    EXPECT_LE(d_->view.pendingRows, d_->view.visibleRows + 1) << "a count, not a queue of scrolls";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));
+    EXPECT_EQ(d_->view.pendingRows, 0u);
+    EXPECT_EQ(d_->view.pendingLowestRow, 0u);
+    EXPECT_EQ(d_->view.bottom, d_->ring.newest);
 }
 
 // A change that comes between frames is painted before its message returns, and an echoed
@@ -199,29 +198,29 @@ TEST_F(DisplayWindow, AChangeBetweenFramesIsPaintedAtOnceAndOnlyWhereItChanged) 
     lines(5);
     append("prompt> ");
     drain();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));
     UpdateWindow(w_);
     g_paints.clear();
     g_displayProc = SubclassWindow(w_, PAINTWATCHPROC);
 
     append("x"); // the echo of a key, with no frame open
-    EXPECT_EQ(d_->pendingLowestRow, 0u) << "flushed at once";
-    EXPECT_EQ(d_->shownBottom, d_->bottom);
+    EXPECT_EQ(d_->view.pendingLowestRow, 0u) << "flushed at once";
+    EXPECT_EQ(d_->view.shownBottom, d_->view.bottom);
     ASSERT_EQ(g_paints.size(), 1u) << "painted before the append returned";
     EXPECT_EQ(g_paints[0].bottom, 0);
     EXPECT_EQ(g_paints[0].top, h_) << "one row: the lowest";
-    EXPECT_EQ(d_->repaintTimerOn, 1u) << "a frame is open";
+    EXPECT_EQ(d_->view.repaintTimerOn, 1u) << "a frame is open";
 
     append("y"); // while the frame is open: it waits for the tick
-    EXPECT_EQ(d_->pendingLowestRow, 1u);
+    EXPECT_EQ(d_->view.pendingLowestRow, 1u);
     EXPECT_EQ(g_paints.size(), 1u);
     append("z\n");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
-    EXPECT_EQ(d_->pendingRows, 0u);
-    EXPECT_EQ(d_->pendingLowestRow, 0u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));
+    EXPECT_EQ(d_->view.pendingRows, 0u);
+    EXPECT_EQ(d_->view.pendingLowestRow, 0u);
     EXPECT_EQ(g_paints.size(), 2u) << "what the open frame gathered, painted at one tick";
     SubclassWindow(w_, g_displayProc);
-    EXPECT_EQ(std::string(d_->ring.lines[d_->ring.newest]), "prompt> xyz\n");
+    EXPECT_EQ(std::string(d_->ring.line(d_->ring.newest)), "prompt> xyz\n");
 }
 
 // Around every request the client is disabled and enabled again; the display looks the same
@@ -229,7 +228,7 @@ TEST_F(DisplayWindow, AChangeBetweenFramesIsPaintedAtOnceAndOnlyWhereItChanged) 
 TEST_F(DisplayWindow, DisablingAndEnablingTheOwnerRepaintsNothing) {
     lines(40);
     drain();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));
     UpdateWindow(w_);
     g_paints.clear();
     g_displayProc = SubclassWindow(w_, PAINTWATCHPROC);
@@ -245,22 +244,49 @@ TEST_F(DisplayWindow, DisablingAndEnablingTheOwnerRepaintsNothing) {
     EXPECT_TRUE(g_paints.empty()) << g_paints.size() << " paints";
 }
 
+// Other windows learn the display's font and its newest line by asking it; a window that is
+// no display answers nothing.
+TEST_F(DisplayWindow, AnswersWhichFontItDrawsInAndWhatItsNewestLineShows) {
+    ASSERT_NE(d_->fonts.request.match, 0u);
+    EXPECT_EQ(SendQueryFont(w_), d_->fonts.current->match);
+    struct Case {
+        const char *text;
+        const char *newest; // what the display answers after the text
+    };
+    const Case cases[] = {
+        {"", ""},                 // the new display's one empty line
+        {"answer\n", "answer"},   // without its line feed
+        {"prompt> ", "prompt> "}, // the debugger waits: its prompt
+        {"cmd\n", "prompt> cmd"}, // completed by the echo
+        {"\n", "prompt> cmd"},    // an empty newest line: the one before it
+        {"\n", ""},               // two empty lines: nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        if (*c.text)
+            append(c.text);
+        EXPECT_EQ(SendQueryNewest(w_), c.newest);
+    }
+    EXPECT_EQ(SendQueryFont(g_client), 0u);
+    EXPECT_EQ(SendQueryNewest(0), "");
+}
+
 TEST_F(DisplayWindow, ReviewModeFreezesTheViewAndNotifies) {
     lines(100);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
-    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 1), 1u);
-    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 5), 0u) << "already on";
-    uint32_t bottom = d_->bottom;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));
+    EXPECT_TRUE(SendSetReview(w_, true));
+    EXPECT_FALSE(SendSetReview(w_, true)) << "already on";
+    uint32_t bottom = d_->view.bottom;
     lines(20, "while reviewing ");
     append("partial");
-    EXPECT_EQ(d_->bottom, bottom);
-    EXPECT_EQ(d_->reviewOffset, 0u);
-    EXPECT_EQ(d_->pendingRows, 0u) << "nothing scrolls";
-    EXPECT_EQ(d_->pendingLowestRow, 0u) << "nothing repaints";
-    EXPECT_EQ(d_->repaintTimerOn, 0u);
-    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 0), 1u);
-    EXPECT_EQ(SendMsg(w_, UM_SETREVIEW, 0), 0u);
-    EXPECT_EQ(d_->bottom, d_->ring.newest);
+    EXPECT_EQ(d_->view.bottom, bottom);
+    EXPECT_EQ(d_->view.reviewOffset, 0u);
+    EXPECT_EQ(d_->view.pendingRows, 0u) << "nothing scrolls";
+    EXPECT_EQ(d_->view.pendingLowestRow, 0u) << "nothing repaints";
+    EXPECT_EQ(d_->view.repaintTimerOn, 0u);
+    EXPECT_TRUE(SendSetReview(w_, false));
+    EXPECT_FALSE(SendSetReview(w_, false));
+    EXPECT_EQ(d_->view.bottom, d_->ring.newest);
     EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}, {DN_REVIEWCHANGED, 0}}));
 }
 
@@ -268,23 +294,23 @@ TEST_F(DisplayWindow, ReviewKeys) {
     lines(100);
     EXPECT_EQ(key(VK_PAGEUP, KF_VIRTUALKEY | KF_KEYUP), 0u);
     EXPECT_EQ(key(VK_PAGEUP, KF_CHAR), 0u);
-    EXPECT_EQ(d_->reviewMode, 0u) << "key-ups and character keys are ignored";
+    EXPECT_EQ(d_->view.reviewMode, 0u) << "key-ups and character keys are ignored";
     key(VK_PAGEUP);
-    EXPECT_EQ(d_->reviewOffset, 30u);
+    EXPECT_EQ(d_->view.reviewOffset, 30u);
     key(VK_PAGEUP);
-    EXPECT_EQ(d_->reviewOffset, 60u);
+    EXPECT_EQ(d_->view.reviewOffset, 60u);
     key(VK_UP);
-    EXPECT_EQ(d_->reviewOffset, 61u);
+    EXPECT_EQ(d_->view.reviewOffset, 61u);
     key(VK_DOWN);
     key(VK_PAGEDOWN);
-    EXPECT_EQ(d_->reviewOffset, 30u);
+    EXPECT_EQ(d_->view.reviewOffset, 30u);
     key(VK_ESC);
-    EXPECT_EQ(d_->reviewMode, 0u);
-    EXPECT_EQ(d_->bottom, d_->ring.newest);
+    EXPECT_EQ(d_->view.reviewMode, 0u);
+    EXPECT_EQ(d_->view.bottom, d_->ring.newest);
     key(VK_PAGEUP);
     for (int i = 0; i < 30; ++i)
         key(VK_DOWN);
-    EXPECT_EQ(d_->reviewMode, 0u) << "Down reaching offset 0 leaves review mode";
+    EXPECT_EQ(d_->view.reviewMode, 0u) << "Down reaching offset 0 leaves review mode";
     EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1},
                                           {DN_REVIEWCHANGED, 0},
                                           {DN_REVIEWCHANGED, 1},
@@ -296,35 +322,35 @@ TEST_F(DisplayWindow, FontSizes) {
     DesktopRecorder r;
     r.alarm = [&](Alarm a) { alarms.push_back(a); };
     SetDesktopRecorder(r);
-    EXPECT_EQ(SendMsg(w_, UM_SETFONTSIZE, 12), 1u);
-    EXPECT_EQ(d_->fontSize, 12);
-    EXPECT_EQ(d_->currentFont->pointSizeTenths, 120);
+    EXPECT_TRUE(SendSetFontSize(w_, 12));
+    EXPECT_EQ(d_->fonts.size, 12);
+    EXPECT_EQ(d_->fonts.current->pointSizeTenths, 120);
     EXPECT_TRUE(alarms.empty());
 
     // No bitmap font of 50 points: the first fixed-pitch bitmap entry, and one alarm.
-    EXPECT_EQ(SendMsg(w_, UM_SETFONTSIZE, 50), 1u);
-    EXPECT_EQ(d_->fontSize, 50);
+    EXPECT_TRUE(SendSetFontSize(w_, 50));
+    EXPECT_EQ(d_->fonts.size, 50);
     const FontInfo *first = nullptr;
-    for (uint32_t i = 0; i < d_->fontCount && !first; ++i)
-        if (d_->fontList[i].fixedPitch && !d_->fontList[i].outline)
-            first = &d_->fontList[i];
-    EXPECT_EQ(d_->currentFont, first);
+    for (uint32_t i = 0; i < d_->fonts.count && !first; ++i)
+        if (d_->fonts.list[i].fixedPitch && !d_->fonts.list[i].outline)
+            first = &d_->fonts.list[i];
+    EXPECT_EQ(d_->fonts.current, first);
     EXPECT_EQ(alarms, std::vector<Alarm>{Alarm::Error});
 
     // Only the low 16 bits count.
-    EXPECT_EQ(SendMsg(w_, UM_SETFONTSIZE, 0x70008), 1u);
-    EXPECT_EQ(d_->fontSize, 8);
+    EXPECT_TRUE(SendSetFontSize(w_, 0x70008));
+    EXPECT_EQ(d_->fonts.size, 8);
     EXPECT_EQ(alarms.size(), 1u);
-    EXPECT_EQ(d_->visibleRows, FittingRows(d_));
+    EXPECT_EQ(d_->view.visibleRows, FittingRows(d_->view.clientRect, RowHeight(d_->fonts)));
 }
 
 TEST_F(DisplayWindow, WindowLowerThanOneRow) {
     lines(5);
     SetWindowRect(w_, 0, 0, 300, h_ - 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->clientRect.top == h_ - 1; }, 30000));
-    EXPECT_EQ(d_->visibleRows, 0u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.clientRect.top == h_ - 1; }, 30000));
+    EXPECT_EQ(d_->view.visibleRows, 0u);
     key(VK_PAGEUP);
-    EXPECT_EQ(d_->reviewOffset, 0u);
+    EXPECT_EQ(d_->view.reviewOffset, 0u);
     drain();
 }
 
@@ -332,13 +358,13 @@ TEST_F(DisplayWindow, EraseInReviewModeKeepsReviewMode) {
     lines(100);
     key(VK_PAGEUP);
     mark_rows(1, 3);
-    ASSERT_EQ(d_->markShown, 1u);
-    EXPECT_EQ(SendMsg(w_, UM_ERASEALL), 1u);
+    ASSERT_EQ(d_->marks.shown, 1u);
+    EXPECT_TRUE(SendEraseAll(w_));
     EXPECT_EQ(d_->ring.lineCount, 1u);
-    EXPECT_EQ(d_->reviewMode, 1u);
-    EXPECT_EQ(d_->reviewOffset, 0u);
-    EXPECT_EQ(d_->markShown, 0u);
-    EXPECT_EQ(SendMsg(w_, UM_MARKEDSIZE), 0u);
+    EXPECT_EQ(d_->view.reviewMode, 1u);
+    EXPECT_EQ(d_->view.reviewOffset, 0u);
+    EXPECT_EQ(d_->marks.shown, 0u);
+    EXPECT_EQ(SendMarkedSize(w_), 0u);
     EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}}));
 }
 
@@ -359,21 +385,21 @@ TEST_F(DisplayWindow, MarkingPressDragRelease) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         press(row_y(c.rows.front()));
-        EXPECT_EQ(d_->dragging, 1u);
-        EXPECT_EQ(d_->markAnchor, SlotMinus(99, c.rows.front()));
+        EXPECT_EQ(d_->marks.dragging, 1u);
+        EXPECT_EQ(d_->marks.anchor, SlotMinus(99, c.rows.front()));
         for (size_t i = 1; i + 1 < c.rows.size(); ++i)
             move(row_y(c.rows[i]));
         release(row_y(c.rows.back()));
-        EXPECT_EQ(d_->dragging, 0u);
-        EXPECT_EQ(d_->markShown, 1u);
-        EXPECT_EQ(d_->markFirst, c.first);
-        EXPECT_EQ(d_->markLast, c.last);
+        EXPECT_EQ(d_->marks.dragging, 0u);
+        EXPECT_EQ(d_->marks.shown, 1u);
+        EXPECT_EQ(d_->marks.first, c.first);
+        EXPECT_EQ(d_->marks.last, c.last);
     }
     move(row_y(0));
-    EXPECT_EQ(d_->markLast, 95u) << "moves without button 1 change nothing";
-    EXPECT_EQ(SendMsg(w_, UM_UNMARK), 1u);
-    EXPECT_EQ(d_->markShown, 0u);
-    EXPECT_EQ(SendMsg(w_, UM_COPYMARKED), 0u);
+    EXPECT_EQ(d_->marks.last, 95u) << "moves without button 1 change nothing";
+    EXPECT_TRUE(SendUnmark(w_));
+    EXPECT_EQ(d_->marks.shown, 0u);
+    EXPECT_FALSE(SendCopyMarked(w_));
     EXPECT_TRUE(g_notes.empty());
 }
 
@@ -381,14 +407,14 @@ TEST_F(DisplayWindow, MarkAcrossTheWrapIsCopiedInOrder) {
     lines(kRingSlots + 3); // newest in slot 2: rows 0..3 show slots 2, 1, 0, 10239
     ASSERT_EQ(d_->ring.newest, 2u);
     mark_rows(3, 0);
-    EXPECT_EQ(d_->markFirst, kRingSlots - 1);
-    EXPECT_EQ(d_->markLast, 2u);
-    EXPECT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    EXPECT_EQ(d_->marks.first, kRingSlots - 1);
+    EXPECT_EQ(d_->marks.last, 2u);
+    EXPECT_TRUE(SendCopyMarked(w_));
     EXPECT_EQ(ClipboardText(), "line10239\r\nline10240\r\nline10241\r\nline10242\r\n");
 
     mark_rows(2, 2); // slot 0 alone
-    EXPECT_EQ(d_->markFirst, 0u);
-    SendMsg(w_, UM_COPYMARKED);
+    EXPECT_EQ(d_->marks.first, 0u);
+    SendCopyMarked(w_);
     EXPECT_EQ(ClipboardText(), "line10240\r\n");
 }
 
@@ -397,7 +423,7 @@ TEST_F(DisplayWindow, CopyTrimsEndsWithCrLfAndAZero) {
     append("\tsecond\t \n");
     append("third\n");
     mark_rows(2, 1);
-    ASSERT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    ASSERT_TRUE(SendCopyMarked(w_));
     const std::string expect = "first\r\n\tsecond\r\n";
     EXPECT_EQ(ClipboardText(), expect);
     ASSERT_NE(d_->clipBlock, nullptr);
@@ -410,10 +436,10 @@ TEST_F(DisplayWindow, CopyStopsBefore65000Bytes) {
     for (int i = 0; i < 1000; ++i)
         append(body + "\n");
     // More lines than the window shows; the mark belongs to slots, so it is set directly.
-    d_->markShown = 1;
-    d_->markFirst = 0;
-    d_->markLast = 999;
-    ASSERT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    d_->marks.shown = 1;
+    d_->marks.first = 0;
+    d_->marks.last = 999;
+    ASSERT_TRUE(SendCopyMarked(w_));
     std::string clip = ClipboardText();
     EXPECT_EQ(clip.size(), 637u * 102) << "638 lines would need 65076 bytes";
     EXPECT_EQ(clip.substr(clip.size() - 4), "qq\r\n");
@@ -423,10 +449,10 @@ TEST_F(DisplayWindow, CopySkipsTheBlankRowsAboveTheOldestLine) {
     append("one\n");
     append("two\n");
     mark_rows(20, 0);
-    EXPECT_EQ(d_->markFirst, SlotMinus(d_->ring.newest, 20));
-    ASSERT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    EXPECT_EQ(d_->marks.first, SlotMinus(d_->ring.newest, 20));
+    ASSERT_TRUE(SendCopyMarked(w_));
     EXPECT_EQ(ClipboardText(), "one\r\ntwo\r\n");
-    EXPECT_EQ(SendMsg(w_, UM_MARKEDSIZE), 2u + 6 + 6);
+    EXPECT_EQ(SendMarkedSize(w_), 2u + 6 + 6);
 }
 
 TEST_F(DisplayWindow, MarkedSizeAndMarkedText) {
@@ -434,9 +460,9 @@ TEST_F(DisplayWindow, MarkedSizeAndMarkedText) {
     append("defgh\n");
     append("not marked\n");
     mark_rows(2, 1);
-    EXPECT_EQ(SendMsg(w_, UM_MARKEDSIZE), 16u);
+    EXPECT_EQ(SendMarkedSize(w_), 16u);
     std::vector<char> buf(16, 'x');
-    EXPECT_EQ(SendMsg(w_, UM_GETMARKED, buf.size(), MsgParam(buf.data())), 13u);
+    EXPECT_EQ(SendGetMarked(w_, buf), 13u);
     EXPECT_EQ(std::string(buf.data(), 13), std::string("abc\n\0defgh\n\0\0", 13));
 }
 
@@ -468,20 +494,20 @@ TEST_F(DisplayWindow, PointAndClickTypesTheWord) {
 }
 
 TEST_F(DisplayWindow, Search) {
-    EXPECT_EQ(SendMsg(w_, UM_SEARCHNEXT), 0u) << "no search text yet";
+    EXPECT_FALSE(SendSearchNext(w_)) << "no search text yet";
     for (int i = 0; i < 60; ++i)
         append((i % 20 == 3 ? "TRAP at " : "quiet ") + std::to_string(i) + "\n");
     char pattern[] = "trap";
-    EXPECT_NE(SendMsg(w_, UM_SEARCH, MsgParam(pattern)), 0u);
+    EXPECT_TRUE(SendSearch(w_, pattern));
     EXPECT_STREQ(pattern, "TRAP");
-    EXPECT_EQ(d_->bottom, 43u);
-    EXPECT_NE(SendMsg(w_, UM_SEARCHNEXT), 0u);
-    EXPECT_EQ(d_->bottom, 23u);
-    EXPECT_NE(SendMsg(w_, UM_SEARCHNEXT), 0u);
-    EXPECT_EQ(d_->bottom, 3u);
-    EXPECT_EQ(SendMsg(w_, UM_SEARCHNEXT), 0u);
-    EXPECT_EQ(d_->bottom, 3u) << "the view stays";
-    EXPECT_EQ(d_->reviewOffset, 56u);
+    EXPECT_EQ(d_->view.bottom, 43u);
+    EXPECT_TRUE(SendSearchNext(w_));
+    EXPECT_EQ(d_->view.bottom, 23u);
+    EXPECT_TRUE(SendSearchNext(w_));
+    EXPECT_EQ(d_->view.bottom, 3u);
+    EXPECT_FALSE(SendSearchNext(w_));
+    EXPECT_EQ(d_->view.bottom, 3u) << "the view stays";
+    EXPECT_EQ(d_->view.reviewOffset, 56u);
     EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}}));
 }
 
@@ -492,7 +518,7 @@ TEST_F(DisplayWindow, AutoScrollBelowTheWindowAtOffsetZero) {
     press(row_y(0));
     move(-5);
     EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}, {DN_REVIEWCHANGED, 0}}));
-    EXPECT_EQ(d_->lastPointerY, -5);
+    EXPECT_EQ(d_->marks.lastPointerY, -5);
     SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
     drain();
     ASSERT_GE(g_notes.size(), 4u);
@@ -500,29 +526,29 @@ TEST_F(DisplayWindow, AutoScrollBelowTheWindowAtOffsetZero) {
     for (size_t i = 0; i < g_notes.size(); ++i)
         EXPECT_EQ(g_notes[i], Note(DN_REVIEWCHANGED, i % 2 ? 0 : 1)) << i;
     release(-5);
-    EXPECT_EQ(d_->reviewMode, 0u);
-    EXPECT_EQ(d_->bottom, d_->ring.newest);
-    EXPECT_EQ(d_->markFirst, 99u);
-    EXPECT_EQ(d_->markLast, 99u);
+    EXPECT_EQ(d_->view.reviewMode, 0u);
+    EXPECT_EQ(d_->view.bottom, d_->ring.newest);
+    EXPECT_EQ(d_->marks.first, 99u);
+    EXPECT_EQ(d_->marks.last, 99u);
 }
 
 TEST_F(DisplayWindow, AutoScrollAboveTheWindowMovesBackOneLineATick) {
     lines(100);
     press(row_y(29));
-    int32_t above = d_->clientRect.top + 3;
+    int32_t above = d_->view.clientRect.top + 3;
     move(above);
-    EXPECT_EQ(d_->reviewOffset, 1u);
-    EXPECT_EQ(d_->markFirst, SlotMinus(d_->ring.newest, 30));
+    EXPECT_EQ(d_->view.reviewOffset, 1u);
+    EXPECT_EQ(d_->marks.first, SlotMinus(d_->ring.newest, 30));
     SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
     drain();
-    EXPECT_GE(d_->reviewOffset, 2u);
+    EXPECT_GE(d_->view.reviewOffset, 2u);
     release(above);
-    uint32_t offset = d_->reviewOffset;
-    EXPECT_EQ(d_->markLast, SlotMinus(d_->ring.newest, 29));
-    EXPECT_EQ(d_->markFirst, SlotMinus(d_->ring.newest, offset + 29));
+    uint32_t offset = d_->view.reviewOffset;
+    EXPECT_EQ(d_->marks.last, SlotMinus(d_->ring.newest, 29));
+    EXPECT_EQ(d_->marks.first, SlotMinus(d_->ring.newest, offset + 29));
     SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
     drain();
-    EXPECT_EQ(d_->reviewOffset, offset) << "after the release a tick moves nothing";
+    EXPECT_EQ(d_->view.reviewOffset, offset) << "after the release a tick moves nothing";
 }
 
 // Whatever bytes arrive, and however long a line grows, the window keeps working.
@@ -539,13 +565,13 @@ TEST_F(DisplayWindow, RandomBytesAndAMegabyteLine) {
         append(piece);
     append("\n");
     append("after\n");
-    EXPECT_EQ(std::string(d_->ring.lines[d_->ring.newest]), "after\n");
-    EXPECT_EQ(std::strlen(d_->ring.lines[SlotBefore(d_->ring.newest)]), kLineBytes - 1);
+    EXPECT_EQ(std::string(d_->ring.line(d_->ring.newest)), "after\n");
+    EXPECT_EQ(std::strlen(d_->ring.line(SlotBefore(d_->ring.newest))), kLineBytes - 1);
     mark_rows(1, 0);
-    EXPECT_EQ(SendMsg(w_, UM_COPYMARKED), 1u);
+    EXPECT_TRUE(SendCopyMarked(w_));
     EXPECT_EQ(ClipboardText(), "") << "the long line does not fit, so it and all after it go";
     mark_rows(0, 0);
-    SendMsg(w_, UM_COPYMARKED);
+    SendCopyMarked(w_);
     EXPECT_EQ(ClipboardText(), "after\r\n");
     SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(3)), FromInt(row_y(1)));
     InvalidateRect(w_, nullptr);

@@ -96,9 +96,9 @@ class SetFont : public ::testing::Test {
     }
     void TearDown() override { SetDesktopRecorder(DesktopRecorder{}); }
     void use(const std::vector<FontInfo> &list) {
-        d_->fontList = std::make_unique<FontInfo[]>(list.size());
-        std::copy(list.begin(), list.end(), d_->fontList.get());
-        d_->fontCount = uint32_t(list.size());
+        d_->fonts.list = std::make_unique<FontInfo[]>(list.size());
+        std::copy(list.begin(), list.end(), d_->fonts.list.get());
+        d_->fonts.count = uint32_t(list.size());
     }
     DataPtr d_ = MakeDisplay(30);
     std::string console_;
@@ -106,22 +106,22 @@ class SetFont : public ::testing::Test {
 };
 
 TEST_F(SetFont, ConsoleFaceAtTheSizeIsChosenWithoutAlarm) {
-    d_->clientRect = Rect{0, 0, 400, 125};
+    d_->view.clientRect = Rect{0, 0, 400, 125};
     use({Font("Other", 80, true, false, 1, 10), Font(console_.c_str(), 80, true, false, 2, 20)});
     EXPECT_TRUE(SetDisplayFont(d_.get(), 8));
-    EXPECT_EQ(d_->currentFont, &d_->fontList[1]);
-    EXPECT_EQ(d_->fontSize, 8);
-    EXPECT_EQ(d_->fontRequest.match, 2u);
-    EXPECT_STREQ(d_->fontRequest.faceName, std::string(console_).substr(0, 31).c_str());
-    EXPECT_EQ(d_->visibleRows, 6u) << "125 / 20";
+    EXPECT_EQ(d_->fonts.current, &d_->fonts.list[1]);
+    EXPECT_EQ(d_->fonts.size, 8);
+    EXPECT_EQ(d_->fonts.request.match, 2u);
+    EXPECT_STREQ(d_->fonts.request.faceName, std::string(console_).substr(0, 31).c_str());
+    EXPECT_EQ(d_->view.visibleRows, 6u) << "125 / 20";
     EXPECT_TRUE(alarms_.empty());
 }
 
 TEST_F(SetFont, OtherFaceIsServedSilently) {
     use({Font("Zz Other", 100, true, false, 1), Font("Zz Second", 100, true, false, 2)});
     EXPECT_TRUE(SetDisplayFont(d_.get(), 10));
-    EXPECT_EQ(d_->fontRequest.match, 1u);
-    EXPECT_EQ(d_->fontSize, 10);
+    EXPECT_EQ(d_->fonts.request.match, 1u);
+    EXPECT_EQ(d_->fonts.size, 10);
     EXPECT_TRUE(alarms_.empty());
 }
 
@@ -129,29 +129,29 @@ TEST_F(SetFont, NoFontOfTheSizeFallsBackWithOneErrorAlarm) {
     use({Font("Prop", 80, false, false, 1), Font("Zz First", 120, true, false, 2),
          Font(console_.c_str(), 100, true, false, 3)});
     EXPECT_TRUE(SetDisplayFont(d_.get(), 8));
-    EXPECT_EQ(d_->fontRequest.match, 2u);
-    EXPECT_EQ(d_->fontSize, 8);
+    EXPECT_EQ(d_->fonts.request.match, 2u);
+    EXPECT_EQ(d_->fonts.size, 8);
     EXPECT_EQ(alarms_, std::vector<Alarm>{Alarm::Error});
 }
 
 TEST_F(SetFont, NoFixedBitmapFontKeepsTheOldFont) {
-    FontInfo *before = d_->currentFont;
-    d_->fontSize = 8;
-    d_->visibleRows = 30;
+    const FontInfo *before = d_->fonts.current;
+    d_->fonts.size = 8;
+    d_->view.visibleRows = 30;
     use({Font("Prop", 80, false, false, 1), Font(console_.c_str(), 80, true, true, 2)});
     EXPECT_FALSE(SetDisplayFont(d_.get(), 8));
-    EXPECT_EQ(d_->currentFont, before);
-    EXPECT_EQ(d_->fontSize, 8);
-    EXPECT_EQ(d_->fontRequest.match, TestFont().match);
-    EXPECT_EQ(d_->visibleRows, 30u);
+    EXPECT_EQ(d_->fonts.current, before);
+    EXPECT_EQ(d_->fonts.size, 8);
+    EXPECT_EQ(d_->fonts.request.match, TestFont().match);
+    EXPECT_EQ(d_->view.visibleRows, 30u);
     EXPECT_EQ(alarms_, std::vector<Alarm>{Alarm::Error});
 }
 
 TEST_F(SetFont, WindowLowerThanOneRowHasNoVisibleRows) {
-    d_->clientRect = Rect{0, 0, 400, 11};
+    d_->view.clientRect = Rect{0, 0, 400, 11};
     use({Font("Zz", 80, true, false, 1, 12)});
     EXPECT_TRUE(SetDisplayFont(d_.get(), 8));
-    EXPECT_EQ(d_->visibleRows, 0u);
+    EXPECT_EQ(d_->view.visibleRows, 0u);
 }
 
 } // namespace

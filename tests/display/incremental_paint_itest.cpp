@@ -6,7 +6,7 @@
 
 #include "core/display_messages.h"
 #include "display/display_window.h"
-#include "display/view_text.h"
+#include "display/view_rows.h"
 #include "platform/testing/test_pixels.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
@@ -327,7 +327,7 @@ class IncrementalPaint : public DisplayWindowTest {
         // Twenty rows and a part of one: the strip above the top row takes part too.
         const int32_t height = 20 * h_ + h_ / 2;
         SetWindowRect(w_, 0, 0, 600, height);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return d_->clientRect.top == height; }, 30000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.clientRect.top == height; }, 30000));
         settle();
     }
 
@@ -345,7 +345,7 @@ class IncrementalPaint : public DisplayWindowTest {
         const bool done = ProcessEventsUntil([&] { return served; }, 30000);
         s_host->client().hook = kept;
         ASSERT_TRUE(done);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));
         UpdateWindow(w_);
     }
 
@@ -353,32 +353,30 @@ class IncrementalPaint : public DisplayWindowTest {
 
     void run(const Step &s) {
         switch (s.kind) {
-        case Step::Text:
-            ASSERT_EQ(SendMsg(w_, UM_APPENDTEXT, MsgParam(HeapText(s.text))), 1u);
-            break;
+        case Step::Text: ASSERT_TRUE(SendAppendText(w_, HeapText(s.text))); break;
         case Step::Batch: {
-            auto *b = new AppendBatch;
+            auto b = std::make_unique<AppendBatch>();
             for (const std::string &p : s.pieces)
                 b->add(p);
-            ASSERT_TRUE(PostMsg(w_, UM_APPENDBATCH, MsgParam(b)));
+            ASSERT_TRUE(PostAppendBatch(w_, std::move(b)));
             break;
         }
         case Step::Frames: settle(); break;
         case Step::Wait: ProcessEvents(int(s.value)); break;
         case Step::Key: SendMsg(w_, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(s.value, 0)); break;
-        case Step::Review: SendMsg(w_, UM_SETREVIEW, s.value); break;
+        case Step::Review: SendSetReview(w_, s.value != 0); break;
         case Step::Press: SendMsg(w_, MSG_BUTTON1DOWN, 5, FromInt(y_of(s.row))); break;
         case Step::Move:
-            SendMsg(
-                w_, MSG_MOUSEMOVE, 5,
-                FromInt(s.row == kNoRow ? (s.y > 0 ? d_->clientRect.top + 3 : s.y) : y_of(s.row)));
+            SendMsg(w_, MSG_MOUSEMOVE, 5,
+                    FromInt(s.row == kNoRow ? (s.y > 0 ? d_->view.clientRect.top + 3 : s.y)
+                                            : y_of(s.row)));
             break;
         case Step::Release: SendMsg(w_, MSG_BUTTON1UP, 5, FromInt(y_of(s.row))); break;
         case Step::Tick:
             SendMsg(w_, MSG_TIMER, TID_AUTOSCROLL);
             ProcessEvents(2); // the tick posts a pointer move
             break;
-        case Step::Unmark: SendMsg(w_, UM_UNMARK); break;
+        case Step::Unmark: SendUnmark(w_); break;
         case Step::Compare: compare_screen(); break;
         }
     }
@@ -400,7 +398,7 @@ class IncrementalPaint : public DisplayWindowTest {
             for (int32_t x = 0; x < shown.width; ++x)
                 if (shown.at(x, y) != full.at(x, y)) {
                     const int32_t row = (shown.height - 1 - y) / h_;
-                    const char *line = d_->ring.lines[SlotMinus(painted_bottom(), uint32_t(row))];
+                    const char *line = d_->ring.line(SlotMinus(painted_bottom(), uint32_t(row)));
                     ADD_FAILURE() << "compare " << compares_ << ": pixel (" << x << ", " << y
                                   << ") of row " << row << " differs from a whole repaint; "
                                   << "the ring holds \"" << (line ? line : "<none>") << "\" there";
@@ -410,7 +408,7 @@ class IncrementalPaint : public DisplayWindowTest {
 
     // The slot drawn on the screen's lowest row: the view of the last flush, which the rows
     // appended since have not moved yet (far fewer of them here than the window has rows).
-    uint32_t painted_bottom() const { return SlotMinus(d_->bottom, d_->pendingRows); }
+    uint32_t painted_bottom() const { return SlotMinus(d_->view.bottom, d_->view.pendingRows); }
 
     int compares_ = 0;
 };
@@ -419,16 +417,16 @@ TEST_F(IncrementalPaint, ArrivalPatternsAndMarksMatchAWholeRepaint) {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
         compares_ = 0;
-        SendMsg(w_, UM_SETREVIEW, 0);
-        SendMsg(w_, UM_UNMARK);
-        SendMsg(w_, UM_ERASEALL);
+        SendSetReview(w_, false);
+        SendUnmark(w_);
+        SendEraseAll(w_);
         settle();
         for (const Step &s : c.steps()) {
             run(s);
             if (HasFatalFailure())
                 return;
         }
-        if (d_->dragging)
+        if (d_->marks.dragging)
             SendMsg(w_, MSG_BUTTON1UP, 5, FromInt(y_of(0)));
         EXPECT_GT(compares_, 0);
     }
@@ -455,7 +453,7 @@ TEST_F(IncrementalPaint, ClicksAndPressesActOnTheViewThatIsPainted) {
     // No frame has passed: the click comes while these lines wait for the next one.
     SendMsg(w_, MSG_BUTTON2DOWN, FromInt(2), FromInt(y_of(3)));
     ASSERT_EQ(words.size(), 1u);
-    const char *shownLine = d_->ring.lines[SlotMinus(painted_bottom(), 3)];
+    const char *shownLine = d_->ring.line(SlotMinus(painted_bottom(), 3));
     ASSERT_NE(shownLine, nullptr);
     EXPECT_EQ(words[0], std::string(shownLine).substr(0, std::string(shownLine).find(' ')));
     compare_screen();
@@ -463,7 +461,7 @@ TEST_F(IncrementalPaint, ClicksAndPressesActOnTheViewThatIsPainted) {
     for (int i = 0; i < 4; ++i)
         run(text("newer" + std::to_string(i) + " tail\n"));
     run(press(6));
-    EXPECT_EQ(d_->markAnchor, SlotMinus(painted_bottom(), 6));
+    EXPECT_EQ(d_->marks.anchor, SlotMinus(painted_bottom(), 6));
     run(release(6));
     s_host->client().hook = nullptr;
     settle();

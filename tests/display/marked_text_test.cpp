@@ -24,17 +24,17 @@ DataPtr TwoMarkedLines() {
     DataPtr d = MakeDisplay(30);
     Append(d.get(), "abc\n");   // stored length 4
     Append(d.get(), "defgh\n"); // stored length 6
-    d->markShown = 1;
-    d->markFirst = 0;
-    d->markLast = 1;
+    d->marks.shown = 1;
+    d->marks.first = 0;
+    d->marks.last = 1;
     return d;
 }
 
 TEST(MarkedText, SizeAndStoredBytes) {
     DataPtr d = TwoMarkedLines();
-    EXPECT_EQ(MarkedSize(d.get()), 16u);
+    EXPECT_EQ(MarkedSize(d->marks, d->ring), 16u);
     std::vector<char> buf(16, 'x');
-    EXPECT_EQ(GetMarked(d.get(), buf.size(), buf.data()), 13u);
+    EXPECT_EQ(GetMarked(d->marks, d->ring, {buf.data(), buf.size()}), 13u);
     EXPECT_EQ(Strings(buf.data(), buf.size()), (std::vector<std::string>{"abc\n", "defgh\n"}));
     EXPECT_EQ(std::string(buf.data() + 11, 5), std::string(5, '\0')) << "the rest is zeroed";
 }
@@ -56,7 +56,7 @@ TEST(MarkedText, ASmallBufferHoldsTheLinesThatFit) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
         std::vector<char> buf(c.size + 1, 'x'); // one guard byte past the size given
-        EXPECT_EQ(GetMarked(d.get(), c.size, buf.data()), c.result);
+        EXPECT_EQ(GetMarked(d->marks, d->ring, {buf.data(), c.size}), c.result);
         EXPECT_EQ(Strings(buf.data(), c.size), c.lines);
         EXPECT_EQ(buf[c.size], 'x') << "nothing written past the buffer";
     }
@@ -64,10 +64,10 @@ TEST(MarkedText, ASmallBufferHoldsTheLinesThatFit) {
 
 TEST(MarkedText, NothingMarked) {
     DataPtr d = TwoMarkedLines();
-    d->markShown = 0;
+    d->marks.shown = 0;
     char buf[8] = "keep";
-    EXPECT_EQ(MarkedSize(d.get()), 0u);
-    EXPECT_EQ(GetMarked(d.get(), sizeof buf, buf), 0u);
+    EXPECT_EQ(MarkedSize(d->marks, d->ring), 0u);
+    EXPECT_EQ(GetMarked(d->marks, d->ring, {buf, sizeof buf}), 0u);
     EXPECT_STREQ(buf, "keep");
 }
 
@@ -75,23 +75,23 @@ TEST(MarkedText, NothingMarked) {
 // skipped.
 TEST(MarkedText, EmptySlotsInTheMarkAreSkipped) {
     DataPtr d = TwoMarkedLines();
-    d->markFirst = kRingSlots - 3;
-    d->markLast = 1;
-    EXPECT_EQ(MarkedSize(d.get()), 16u);
+    d->marks.first = kRingSlots - 3;
+    d->marks.last = 1;
+    EXPECT_EQ(MarkedSize(d->marks, d->ring), 16u);
     std::vector<char> buf(16);
-    EXPECT_EQ(GetMarked(d.get(), buf.size(), buf.data()), 13u);
+    EXPECT_EQ(GetMarked(d->marks, d->ring, {buf.data(), buf.size()}), 13u);
     EXPECT_EQ(Strings(buf.data(), buf.size()), (std::vector<std::string>{"abc\n", "defgh\n"}));
 }
 
 TEST(MarkedText, MarkAcrossTheWrapInOrder) {
     DataPtr d = MakeDisplay(30);
     AppendLines(d.get(), kRingSlots + 3); // newest in slot 2
-    d->markShown = 1;
-    d->markFirst = kRingSlots - 1;
-    d->markLast = 2;
-    size_t size = MarkedSize(d.get());
+    d->marks.shown = 1;
+    d->marks.first = kRingSlots - 1;
+    d->marks.last = 2;
+    size_t size = MarkedSize(d->marks, d->ring);
     std::vector<char> buf(size);
-    GetMarked(d.get(), size, buf.data());
+    GetMarked(d->marks, d->ring, {buf.data(), size});
     EXPECT_EQ(Strings(buf.data(), size), (std::vector<std::string>{"line10239\n", "line10240\n",
                                                                    "line10241\n", "line10242\n"}));
 }

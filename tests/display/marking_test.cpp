@@ -1,7 +1,8 @@
 // The mark's extent rules and slot membership, on a display without a window.
 #include "display_fixture.h"
 
-#include "display/marking.h"
+#include "display/marks.h"
+#include "display/view_rows.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -27,10 +28,10 @@ TEST(Marking, ExtendFromTheAnchor) {
     };
     for (const ExtendCase &c : cases) {
         SCOPED_TRACE(c.name);
-        d->markAnchor = c.anchor;
-        ExtendMark(d.get(), c.to);
-        EXPECT_EQ(d->markFirst, c.first);
-        EXPECT_EQ(d->markLast, c.last);
+        d->marks.anchor = c.anchor;
+        ExtendMark(&d->marks, d->ring, c.to);
+        EXPECT_EQ(d->marks.first, c.first);
+        EXPECT_EQ(d->marks.last, c.last);
     }
 }
 
@@ -38,15 +39,15 @@ TEST(Marking, AgeDecidesAcrossTheWrap) {
     DataPtr d = MakeDisplay(30);
     AppendLines(d.get(), kRingSlots + 3); // newest in slot 2
     ASSERT_EQ(d->ring.newest, 2u);
-    d->markAnchor = kRingSlots - 1;
-    ExtendMark(d.get(), 2);
-    EXPECT_EQ(d->markFirst, kRingSlots - 1) << "slot 10239 is older than slot 2 here";
-    EXPECT_EQ(d->markLast, 2u);
-    d->markShown = 1;
-    EXPECT_EQ(MarkedSlots(d.get()), 4u);
+    d->marks.anchor = kRingSlots - 1;
+    ExtendMark(&d->marks, d->ring, 2);
+    EXPECT_EQ(d->marks.first, kRingSlots - 1) << "slot 10239 is older than slot 2 here";
+    EXPECT_EQ(d->marks.last, 2u);
+    d->marks.shown = 1;
+    EXPECT_EQ(MarkedSlots(d->marks), 4u);
     std::vector<uint32_t> marked;
     for (uint32_t s = 0; s < kRingSlots; ++s)
-        if (SlotMarked(d.get(), s))
+        if (SlotMarked(d->marks, s))
             marked.push_back(s);
     EXPECT_EQ(marked, (std::vector<uint32_t>{0, 1, 2, kRingSlots - 1}));
 }
@@ -54,14 +55,14 @@ TEST(Marking, AgeDecidesAcrossTheWrap) {
 TEST(Marking, NothingIsMarkedWithoutMarkShown) {
     DataPtr d = MakeDisplay(30);
     AppendLines(d.get(), 10);
-    d->markFirst = 2;
-    d->markLast = 5;
-    EXPECT_FALSE(SlotMarked(d.get(), 3));
-    d->markShown = 1;
-    EXPECT_TRUE(SlotMarked(d.get(), 2));
-    EXPECT_TRUE(SlotMarked(d.get(), 5));
-    EXPECT_FALSE(SlotMarked(d.get(), 6));
-    EXPECT_FALSE(SlotMarked(d.get(), 1));
+    d->marks.first = 2;
+    d->marks.last = 5;
+    EXPECT_FALSE(SlotMarked(d->marks, 3));
+    d->marks.shown = 1;
+    EXPECT_TRUE(SlotMarked(d->marks, 2));
+    EXPECT_TRUE(SlotMarked(d->marks, 5));
+    EXPECT_FALSE(SlotMarked(d->marks, 6));
+    EXPECT_FALSE(SlotMarked(d->marks, 1));
 }
 
 // A mark keeps only lines the ring still holds: as the ring overwrites its oldest lines, the
@@ -82,20 +83,20 @@ TEST(Marking, OverwrittenLinesLeaveTheMark) {
         SCOPED_TRACE(c.name);
         DataPtr d = MakeDisplay(30);
         AppendLines(d.get(), kRingSlots); // full: newest in slot 10239
-        d->markShown = 1;
-        d->markAnchor = d->markFirst = SlotMinus(d->ring.newest, 9);
-        d->markLast = SlotMinus(d->ring.newest, 6);
-        const std::string last = Slot(d.get(), d->markLast);
+        d->marks.shown = 1;
+        d->marks.anchor = d->marks.first = SlotMinus(d->ring.newest, 9);
+        d->marks.last = SlotMinus(d->ring.newest, 6);
+        const std::string last = Slot(d.get(), d->marks.last);
         AppendLines(d.get(), c.arriving, "new");
-        EXPECT_EQ(d->markShown, c.shown ? 1u : 0u);
+        EXPECT_EQ(d->marks.shown, c.shown ? 1u : 0u);
         if (!c.shown)
             continue;
-        EXPECT_EQ(SlotAge(d.get(), d->markFirst), c.firstAge);
-        EXPECT_EQ(Slot(d.get(), d->markLast), last);
-        EXPECT_EQ(d->markAnchor, d->markFirst);
-        for (uint32_t s = d->markFirst;; s = SlotAfter(s)) {
+        EXPECT_EQ(d->ring.age(d->marks.first), c.firstAge);
+        EXPECT_EQ(Slot(d.get(), d->marks.last), last);
+        EXPECT_EQ(d->marks.anchor, d->marks.first);
+        for (uint32_t s = d->marks.first;; s = SlotAfter(s)) {
             EXPECT_EQ(Slot(d.get(), s).rfind("line", 0), 0u) << "a new line inside the mark";
-            if (s == d->markLast)
+            if (s == d->marks.last)
                 break;
         }
     }
@@ -111,7 +112,7 @@ TEST(Marking, RowsCountUpFromTheBottom) {
     const Case cases[] = {{0, 99}, {9, 99}, {10, 98}, {295, 70}, {-5, 99}, {-15, 100}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.y);
-        EXPECT_EQ(SlotAtY(d.get(), c.y), c.slot);
+        EXPECT_EQ(SlotAtY(d->view, c.y), c.slot);
     }
 }
 

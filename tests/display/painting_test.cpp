@@ -66,9 +66,9 @@ TEST(Painting, RowsBottomUpFromTheDescent) {
 TEST(Painting, MarkedLinesAreBlue) {
     DataPtr d = MakeDisplay(5);
     AppendLines(d.get(), 5);
-    d->markShown = 1;
-    d->markFirst = 1;
-    d->markLast = 2;
+    d->marks.shown = 1;
+    d->marks.first = 1;
+    d->marks.last = 2;
     RecordingContext pc(Rect{0, 0, 600, 55});
     PaintDisplay(d.get(), &pc);
     ASSERT_EQ(pc.drawn.size(), 5u);
@@ -86,9 +86,9 @@ TEST(Painting, ReviewOffsetAndBlankRowsAboveTheOldestLine) {
     PaintDisplay(d.get(), &all);
     EXPECT_EQ(Texts(all), (std::vector<std::string>{"line3", "line2", "line1", "line0"}));
 
-    d->reviewMode = 1;
-    d->reviewOffset = 2;
-    d->bottom = 1;
+    d->view.reviewMode = 1;
+    d->view.reviewOffset = 2;
+    d->view.bottom = 1;
     RecordingContext back(Rect{0, 0, 600, 105});
     PaintDisplay(d.get(), &back);
     EXPECT_EQ(Texts(back), (std::vector<std::string>{"line1", "line0"}));
@@ -98,7 +98,7 @@ TEST(Painting, ReviewOffsetAndBlankRowsAboveTheOldestLine) {
 TEST(Painting, RowsWaitingForTheFlushAreNotDrawnYet) {
     DataPtr d = MakeDisplay(3);
     AppendLines(d.get(), 3);
-    d->pendingRows = 2;
+    d->view.pendingRows = 2;
     RecordingContext pc(Rect{0, 0, 600, 35});
     PaintDisplay(d.get(), &pc);
     EXPECT_EQ(Texts(pc), std::vector<std::string>{"line0"});
@@ -128,7 +128,7 @@ TEST(Painting, NoVisibleRowsDrawsNothing) {
 
 TEST(Painting, WithoutAFontOnlyClears) {
     DataPtr d = MakeDisplay(3);
-    d->currentFont = nullptr;
+    d->fonts.current = nullptr;
     AppendLines(d.get(), 3);
     RecordingContext pc(Rect{0, 0, 600, 35});
     PaintDisplay(d.get(), &pc);

@@ -68,13 +68,13 @@ TEST(Review, PagingArithmetic) {
         SCOPED_TRACE(c.name);
         DataPtr d = MakeDisplay(c.rows);
         AppendLines(d.get(), c.lines);
-        ASSERT_EQ(d->visibleRows, c.rows);
+        ASSERT_EQ(d->view.visibleRows, c.rows);
         for (size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             ReviewKey(d.get(), c.steps[i].key);
-            EXPECT_EQ(d->reviewOffset, c.steps[i].offset);
-            EXPECT_EQ(d->reviewMode, c.steps[i].review ? 1u : 0u);
-            EXPECT_EQ(d->bottom, SlotMinus(d->ring.newest, d->reviewOffset));
+            EXPECT_EQ(d->view.reviewOffset, c.steps[i].offset);
+            EXPECT_EQ(d->view.reviewMode, c.steps[i].review ? 1u : 0u);
+            EXPECT_EQ(d->view.bottom, SlotMinus(d->ring.newest, d->view.reviewOffset));
         }
     }
 }
@@ -83,12 +83,12 @@ TEST(Review, PgDnFromAnOffsetOfTen) {
     DataPtr d = MakeDisplay(30);
     AppendLines(d.get(), 100);
     SetReview(d.get(), true);
-    d->reviewOffset = 10;
-    d->bottom = SlotMinus(d->ring.newest, 10);
+    d->view.reviewOffset = 10;
+    d->view.bottom = SlotMinus(d->ring.newest, 10);
     ReviewPageDown(d.get());
-    EXPECT_EQ(d->reviewOffset, 0u);
-    EXPECT_EQ(d->bottom, d->ring.newest);
-    EXPECT_EQ(d->reviewMode, 0u);
+    EXPECT_EQ(d->view.reviewOffset, 0u);
+    EXPECT_EQ(d->view.bottom, d->ring.newest);
+    EXPECT_EQ(d->view.reviewMode, 0u);
 }
 
 TEST(Review, DownAtOffsetZeroLeavesReviewMode) {
@@ -96,8 +96,8 @@ TEST(Review, DownAtOffsetZeroLeavesReviewMode) {
     AppendLines(d.get(), 100);
     ASSERT_TRUE(SetReview(d.get(), true));
     ReviewLineDown(d.get());
-    EXPECT_EQ(d->reviewMode, 0u);
-    EXPECT_EQ(d->bottom, d->ring.newest);
+    EXPECT_EQ(d->view.reviewMode, 0u);
+    EXPECT_EQ(d->view.bottom, d->ring.newest);
 }
 
 TEST(Review, SetReviewChangesStateOnlyOnce) {
@@ -108,11 +108,11 @@ TEST(Review, SetReviewChangesStateOnlyOnce) {
     EXPECT_FALSE(SetReview(d.get(), true));
     ReviewPageUp(d.get());
     AppendLines(d.get(), 5, "new");
-    EXPECT_EQ(d->reviewOffset, 30u);
-    EXPECT_NE(d->bottom, d->ring.newest);
+    EXPECT_EQ(d->view.reviewOffset, 30u);
+    EXPECT_NE(d->view.bottom, d->ring.newest);
     EXPECT_TRUE(SetReview(d.get(), false));
-    EXPECT_EQ(d->bottom, d->ring.newest) << "leaving jumps to the newest line";
-    EXPECT_EQ(d->reviewOffset, 0u);
+    EXPECT_EQ(d->view.bottom, d->ring.newest) << "leaving jumps to the newest line";
+    EXPECT_EQ(d->view.reviewOffset, 0u);
 }
 
 TEST(Review, PagingAcrossTheWrap) {
@@ -120,10 +120,10 @@ TEST(Review, PagingAcrossTheWrap) {
     AppendLines(d.get(), kRingSlots + 10); // newest in slot 9
     ASSERT_EQ(d->ring.newest, 9u);
     ReviewPageUp(d.get());
-    EXPECT_EQ(d->bottom, kRingSlots - 21);
+    EXPECT_EQ(d->view.bottom, kRingSlots - 21);
     ReviewPageDown(d.get());
-    EXPECT_EQ(d->bottom, 9u);
-    EXPECT_EQ(d->reviewMode, 0u);
+    EXPECT_EQ(d->view.bottom, 9u);
+    EXPECT_EQ(d->view.reviewMode, 0u);
 }
 
 // A view in review mode keeps its lines while the ring holds them; once the ring overwrites
@@ -147,20 +147,20 @@ TEST(Review, TheViewFollowsTheOldestLineOnceItsLinesAreOverwritten) {
         DataPtr d = MakeDisplay(30);
         AppendLines(d.get(), 100);
         ReviewPageUp(d.get()); // 30 back: the view's top row holds the line 59 lines back
-        const uint32_t bottom = d->bottom;
+        const uint32_t bottom = d->view.bottom;
         const std::string reviewed = Slot(d.get(), bottom);
         AppendLines(d.get(), int(c.arriving), "flood");
-        EXPECT_EQ(d->reviewMode, 1u);
+        EXPECT_EQ(d->view.reviewMode, 1u);
         if (!c.moved) {
-            EXPECT_EQ(d->bottom, bottom);
-            EXPECT_EQ(Slot(d.get(), d->bottom), reviewed);
-            EXPECT_EQ(d->reviewOffset, 30u) << "lines arriving in review mode are not counted";
+            EXPECT_EQ(d->view.bottom, bottom);
+            EXPECT_EQ(Slot(d.get(), d->view.bottom), reviewed);
+            EXPECT_EQ(d->view.reviewOffset, 30u) << "lines arriving in review mode are not counted";
             continue;
         }
         const uint32_t oldest = SlotAfter(d->ring.newest);
-        EXPECT_EQ(d->bottom, SlotPlus(oldest, 29)) << "the top row holds the oldest line";
-        EXPECT_EQ(d->reviewOffset, SlotAge(d.get(), d->bottom));
-        EXPECT_EQ(d->ring.lineCount - SlotAge(d.get(), d->bottom), 30u) << "rows it fills";
+        EXPECT_EQ(d->view.bottom, SlotPlus(oldest, 29)) << "the top row holds the oldest line";
+        EXPECT_EQ(d->view.reviewOffset, d->ring.age(d->view.bottom));
+        EXPECT_EQ(d->ring.lineCount - d->ring.age(d->view.bottom), 30u) << "rows it fills";
     }
 }
 
@@ -173,22 +173,22 @@ TEST(Review, PagingBackAfterArrivalsStopsAtTheOldestLine) {
     AppendLines(d.get(), 5000, "later");
     for (int i = 0; i < 400; ++i)
         ReviewPageUp(d.get());
-    EXPECT_EQ(SlotMinus(d->bottom, 29), SlotAfter(d->ring.newest))
+    EXPECT_EQ(SlotMinus(d->view.bottom, 29), SlotAfter(d->ring.newest))
         << "the oldest line is on the top row";
     for (int i = 0; i < 10; ++i)
         ReviewLineUp(d.get());
-    EXPECT_EQ(SlotMinus(d->bottom, 29), SlotAfter(d->ring.newest));
+    EXPECT_EQ(SlotMinus(d->view.bottom, 29), SlotAfter(d->ring.newest));
 }
 
 TEST(Review, ZeroVisibleRows) {
     DataPtr d = MakeDisplay(0);
     AppendLines(d.get(), 10);
-    ASSERT_EQ(d->visibleRows, 0u);
+    ASSERT_EQ(d->view.visibleRows, 0u);
     ReviewPageUp(d.get());
-    EXPECT_EQ(d->reviewMode, 1u);
-    EXPECT_EQ(d->reviewOffset, 0u) << "a window of no rows pages by nothing";
+    EXPECT_EQ(d->view.reviewMode, 1u);
+    EXPECT_EQ(d->view.reviewOffset, 0u) << "a window of no rows pages by nothing";
     ReviewLineUp(d.get());
-    EXPECT_EQ(d->reviewOffset, 1u);
+    EXPECT_EQ(d->view.reviewOffset, 1u);
 }
 
 } // namespace

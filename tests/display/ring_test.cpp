@@ -1,8 +1,6 @@
 // The scrollback ring: appending, joining, the backspace filter, wrap-around and erase.
 #include "display_fixture.h"
 
-#include "display/view_text.h"
-
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -16,10 +14,10 @@ TEST(Ring, NewDisplayHoldsOneEmptyLine) {
     DataPtr d = MakeDisplay();
     EXPECT_EQ(d->ring.lineCount, 1u);
     EXPECT_EQ(d->ring.newest, 0u);
-    EXPECT_EQ(d->bottom, 0u);
+    EXPECT_EQ(d->view.bottom, 0u);
     EXPECT_EQ(Slot(d.get(), 0), "");
-    EXPECT_EQ(d->ring.lines[1], nullptr);
-    EXPECT_EQ(d->ring.lines[kRingSlots - 1], nullptr);
+    EXPECT_EQ(d->ring.line(1), nullptr);
+    EXPECT_EQ(d->ring.line(kRingSlots - 1), nullptr);
 }
 
 TEST(Ring, PiecesJoinUntilALineFeed) {
@@ -32,16 +30,16 @@ TEST(Ring, PiecesJoinUntilALineFeed) {
     EXPECT_EQ(Slot(d.get(), 0), "abcdef\n");
     EXPECT_EQ(Slot(d.get(), 1), "x\n");
     EXPECT_EQ(d->ring.newest, 1u);
-    EXPECT_EQ(d->bottom, 1u);
-    EXPECT_EQ(ShownLength(d->ring.lines[0]), 6u);
+    EXPECT_EQ(d->view.bottom, 1u);
+    EXPECT_EQ(ShownLength(d->ring.line(0)), 6u);
 }
 
 TEST(Ring, AppendReportsWhatTheViewMustShow) {
     DataPtr d = MakeDisplay();
-    EXPECT_EQ(ViewAppend(d.get(), HeapText("ab")), AppendResult::NewestChanged);
-    EXPECT_EQ(ViewAppend(d.get(), HeapText("c\n")), AppendResult::NewestChanged);
-    EXPECT_EQ(ViewAppend(d.get(), HeapText("d")), AppendResult::NewLine);
-    EXPECT_EQ(ViewAppend(d.get(), HeapText("\n")), AppendResult::NewestChanged);
+    EXPECT_EQ(AppendText(d.get(), HeapText("ab")), AppendResult::NewestChanged);
+    EXPECT_EQ(AppendText(d.get(), HeapText("c\n")), AppendResult::NewestChanged);
+    EXPECT_EQ(AppendText(d.get(), HeapText("d")), AppendResult::NewLine);
+    EXPECT_EQ(AppendText(d.get(), HeapText("\n")), AppendResult::NewestChanged);
 }
 
 struct FilterCase {
@@ -98,7 +96,7 @@ TEST(Ring, FullRingDropsTheOldestLineAndWraps) {
     Append(d.get(), "wrapped\n");
     EXPECT_EQ(d->ring.lineCount, kRingSlots);
     EXPECT_EQ(d->ring.newest, 0u);
-    EXPECT_EQ(d->bottom, 0u);
+    EXPECT_EQ(d->view.bottom, 0u);
     EXPECT_EQ(Slot(d.get(), 0), "wrapped\n") << "the oldest line's slot is reused";
     EXPECT_EQ(Slot(d.get(), 1), "line1\n") << "now the oldest";
     std::vector<std::string> lines = RingLines(d.get());
@@ -109,14 +107,14 @@ TEST(Ring, FullRingDropsTheOldestLineAndWraps) {
 TEST(Ring, ReviewModeFreezesTheView) {
     DataPtr d = MakeDisplay();
     AppendLines(d.get(), 50);
-    d->reviewMode = 1;
-    d->bottom = 40;
-    d->reviewOffset = 9;
+    d->view.reviewMode = 1;
+    d->view.bottom = 40;
+    d->view.reviewOffset = 9;
     AppendLines(d.get(), 5, "more");
     Append(d.get(), "partial");
     Append(d.get(), " rest");
-    EXPECT_EQ(d->bottom, 40u);
-    EXPECT_EQ(d->reviewOffset, 9u);
+    EXPECT_EQ(d->view.bottom, 40u);
+    EXPECT_EQ(d->view.reviewOffset, 9u);
     EXPECT_EQ(d->ring.lineCount, 56u);
     EXPECT_EQ(Slot(d.get(), d->ring.newest), "partial rest");
 }
@@ -124,24 +122,24 @@ TEST(Ring, ReviewModeFreezesTheView) {
 TEST(Ring, EraseEmptiesTheRingAndLeavesReviewModeAlone) {
     DataPtr d = MakeDisplay();
     AppendLines(d.get(), 300);
-    d->reviewMode = 1;
-    d->reviewOffset = 20;
-    d->bottom = SlotMinus(d->ring.newest, 20);
-    d->markShown = 1;
-    d->markFirst = 3;
-    d->markLast = 9;
-    d->markAnchor = 9;
-    ViewErase(d.get());
+    d->view.reviewMode = 1;
+    d->view.reviewOffset = 20;
+    d->view.bottom = SlotMinus(d->ring.newest, 20);
+    d->marks.shown = 1;
+    d->marks.first = 3;
+    d->marks.last = 9;
+    d->marks.anchor = 9;
+    EraseDisplay(d.get());
     EXPECT_EQ(d->ring.lineCount, 1u);
     EXPECT_EQ(d->ring.newest, 0u);
-    EXPECT_EQ(d->bottom, 0u);
-    EXPECT_EQ(d->reviewOffset, 0u);
-    EXPECT_EQ(d->reviewMode, 1u);
-    EXPECT_EQ(d->markShown, 0u);
-    EXPECT_EQ(d->markFirst + d->markLast + d->markAnchor, 0u);
+    EXPECT_EQ(d->view.bottom, 0u);
+    EXPECT_EQ(d->view.reviewOffset, 0u);
+    EXPECT_EQ(d->view.reviewMode, 1u);
+    EXPECT_EQ(d->marks.shown, 0u);
+    EXPECT_EQ(d->marks.first + d->marks.last + d->marks.anchor, 0u);
     EXPECT_EQ(Slot(d.get(), 0), "");
     for (uint32_t s = 1; s < kRingSlots; ++s)
-        ASSERT_EQ(d->ring.lines[s], nullptr) << s;
+        ASSERT_EQ(d->ring.line(s), nullptr) << s;
     Append(d.get(), "after\n");
     EXPECT_EQ(RingLines(d.get()), std::vector<std::string>{"after\n"});
 }
@@ -172,11 +170,11 @@ TEST(Ring, LongLinesAreCutButStillEnd) {
         std::string piece(c.pieceSize, 'a');
         for (size_t sent = 0; sent < total; sent += c.pieceSize)
             Append(d.get(), piece);
-        ASSERT_EQ(std::strlen(d->ring.lines[0]), cut);
+        ASSERT_EQ(std::strlen(d->ring.line(0)), cut);
         Append(d.get(), "\b\bzz\n");
         Append(d.get(), "next\n");
         ASSERT_EQ(d->ring.lineCount, 2u);
-        std::string first(d->ring.lines[0]);
+        std::string first(d->ring.line(0));
         EXPECT_EQ(first.size(), cut + 1);
         EXPECT_EQ(first.substr(cut - 3), "azz\n");
         EXPECT_EQ(Slot(d.get(), 1), "next\n");
@@ -188,8 +186,8 @@ TEST(Ring, OneHugeCompleteTextIsCutToo) {
     Append(d.get(), "first\n");
     Append(d.get(), std::string(1 << 20, 'b') + "\n");
     ASSERT_EQ(d->ring.lineCount, 2u);
-    EXPECT_EQ(std::strlen(d->ring.lines[1]), kLineBytes - 1);
-    EXPECT_EQ(d->ring.lines[1][kLineBytes - 2], '\n');
+    EXPECT_EQ(std::strlen(d->ring.line(1)), kLineBytes - 1);
+    EXPECT_EQ(d->ring.line(1)[kLineBytes - 2], '\n');
     Append(d.get(), "third\n");
     EXPECT_EQ(Slot(d.get(), 2), "third\n");
 }
@@ -209,8 +207,8 @@ TEST(Ring, CopiedPiecesAreStoredAsHandedOverOnes) {
             const bool plain = rng() % 2; // mostly one letter: runs without special bytes
             for (size_t i = 0; i < n; ++i)
                 piece.push_back(plain && rng() % 16 ? 'q' : alphabet[rng() % sizeof alphabet]);
-            ViewAppendPiece(copied.get(), piece);
-            ViewAppend(handed.get(), HeapText(piece.substr(0, piece.find('\0'))));
+            AppendPiece(copied.get(), piece);
+            AppendText(handed.get(), HeapText(piece.substr(0, piece.find('\0'))));
         }
         ASSERT_EQ(RingLines(copied.get()), RingLines(handed.get()));
         ASSERT_EQ(copied->ring.newestLength, handed->ring.newestLength);
@@ -223,13 +221,13 @@ TEST(Ring, CopiedPiecesAreStoredAsHandedOverOnes) {
 TEST(Ring, AFullRingReusesItsSlotsAllocations) {
     DataPtr d = MakeDisplay();
     for (uint32_t i = 0; i < kRingSlots; ++i)
-        ViewAppendPiece(d.get(), "first pass line " + std::to_string(i) + "\n");
+        AppendPiece(d.get(), "first pass line " + std::to_string(i) + "\n");
     const std::vector<char *> before(d->ring.lines.begin(), d->ring.lines.end());
     for (uint32_t i = 0; i < kRingSlots; ++i)
-        ViewAppendPiece(d.get(), "second pass " + std::to_string(i) + "\n");
+        AppendPiece(d.get(), "second pass " + std::to_string(i) + "\n");
     size_t kept = 0;
     for (uint32_t s = 0; s < kRingSlots; ++s)
-        kept += d->ring.lines[s] == before[s];
+        kept += d->ring.line(s) == before[s];
     EXPECT_EQ(kept, size_t(kRingSlots));
     std::vector<std::string> lines = RingLines(d.get());
     EXPECT_EQ(lines.front(), "second pass 0\n");
@@ -237,11 +235,11 @@ TEST(Ring, AFullRingReusesItsSlotsAllocations) {
 
     // A long line in the newest slot, then a ring's worth of short lines: when that slot
     // comes round again, its allocation shrinks to suit the short line.
-    ViewAppendPiece(d.get(), std::string(30000, 'L') + "\n");
+    AppendPiece(d.get(), std::string(30000, 'L') + "\n");
     const uint32_t longSlot = d->ring.newest;
     EXPECT_GE(d->ring.capacity[longSlot], 30000u);
     for (uint32_t i = 0; i < kRingSlots; ++i)
-        ViewAppendPiece(d.get(), "short\n");
+        AppendPiece(d.get(), "short\n");
     EXPECT_LT(d->ring.capacity[longSlot], 1024u);
     EXPECT_EQ(Slot(d.get(), longSlot), "short\n");
 }
@@ -266,17 +264,40 @@ TEST(Ring, RandomBytesKeepTheRingConsistent) {
     ASSERT_GE(d->ring.lineCount, 1u);
     uint32_t s = d->ring.newest;
     for (uint32_t i = 0; i < d->ring.lineCount; ++i, s = SlotBefore(s)) {
-        ASSERT_NE(d->ring.lines[s], nullptr) << i;
-        size_t len = std::strlen(d->ring.lines[s]);
+        ASSERT_NE(d->ring.line(s), nullptr) << i;
+        size_t len = std::strlen(d->ring.line(s));
         ASSERT_LT(len, kLineBytes);
-        ASSERT_EQ(std::strchr(d->ring.lines[s], '\b'), nullptr);
+        ASSERT_EQ(std::strchr(d->ring.line(s), '\b'), nullptr);
         if (i > 0) {
-            ASSERT_NE(std::strchr(d->ring.lines[s], '\n'), nullptr) << "only the newest is open";
+            ASSERT_NE(std::strchr(d->ring.line(s), '\n'), nullptr) << "only the newest is open";
         }
     }
-    EXPECT_EQ(d->ring.newestLength, std::strlen(d->ring.lines[d->ring.newest]));
+    EXPECT_EQ(d->ring.newestLength, std::strlen(d->ring.line(d->ring.newest)));
     if (d->ring.lineCount < kRingSlots) {
-        EXPECT_EQ(d->ring.lines[s], nullptr);
+        EXPECT_EQ(d->ring.line(s), nullptr);
+    }
+}
+
+// The newest line that shows anything, of the newest two, without its line feed.
+TEST(Ring, NewestShownTextLooksAtTheTwoNewestLines) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"abc\n"}, "abc"},
+        {{"abc\n", "prompt> "}, "prompt> "},
+        {{"abc\n", "\n"}, "abc"},
+        {{"abc\n", "\n", "\n"}, ""},
+        {{"abc\n", "\n", "x"}, "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pieces.empty() ? std::string("nothing") : c.pieces.back());
+        DataPtr d = MakeDisplay();
+        for (const std::string &p : c.pieces)
+            Append(d.get(), p);
+        EXPECT_EQ(NewestShownText(d->ring), c.shown);
     }
 }
 

@@ -3,10 +3,11 @@
 
 #include "display/found_line.h"
 #include "display/marked_text.h"
-#include "display/marking.h"
+#include "display/marks.h"
 #include "display/review.h"
 #include "display/scroll_view.h"
 #include "display/search.h"
+#include "display/view_rows.h"
 #include "platform/ui/keys.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +62,9 @@ TEST(Wheel, NotchesMoveThreeLinesByTheRulesOfUpAndDown) {
         for (size_t i = 0; i < c.turns.size(); ++i) {
             SCOPED_TRACE("turn " + std::to_string(i));
             WheelTurn(d.get(), c.turns[i].turn);
-            EXPECT_EQ(d->reviewOffset, c.turns[i].offset);
-            EXPECT_EQ(d->reviewMode, c.turns[i].review ? 1u : 0u);
-            EXPECT_EQ(d->bottom, SlotMinus(d->ring.newest, d->reviewOffset));
+            EXPECT_EQ(d->view.reviewOffset, c.turns[i].offset);
+            EXPECT_EQ(d->view.reviewMode, c.turns[i].review ? 1u : 0u);
+            EXPECT_EQ(d->view.bottom, SlotMinus(d->ring.newest, d->view.reviewOffset));
         }
     }
 }
@@ -86,41 +87,41 @@ TEST(Wheel, MatchesTheKeysFromEveryPlace) {
                 SetReview(keys.get(), true);
             for (uint32_t i = 0; i < kWheelLines * uint32_t(notches > 0 ? notches : -notches); ++i)
                 ReviewKey(keys.get(), notches > 0 ? VK_UP : VK_DOWN);
-            EXPECT_EQ(wheel->bottom, keys->bottom);
-            EXPECT_EQ(wheel->reviewOffset, keys->reviewOffset);
-            EXPECT_EQ(wheel->reviewMode, keys->reviewMode);
+            EXPECT_EQ(wheel->view.bottom, keys->view.bottom);
+            EXPECT_EQ(wheel->view.reviewOffset, keys->view.reviewOffset);
+            EXPECT_EQ(wheel->view.reviewMode, keys->view.reviewMode);
         }
     }
 }
 
 TEST(ScrollBar, ShowsTheViewsPlaceAndTheWindowsShareOfTheRing) {
     DataPtr d = MakeDisplay(30);
-    EXPECT_EQ(ScrollBarFor(d.get()), (ScrollBarState{0, 30, 0})) << "one empty line";
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring), (ScrollBarState{0, 30, 0})) << "one empty line";
     AppendLines(d.get(), 100);
-    EXPECT_EQ(ScrollBarFor(d.get()), (ScrollBarState{70, 30, 70})) << "at the newest line";
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring), (ScrollBarState{70, 30, 70})) << "at the newest line";
     ReviewPageUp(d.get());
-    EXPECT_EQ(ScrollBarFor(d.get()).position, 40) << "PgUp moves it back a page";
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring).position, 40) << "PgUp moves it back a page";
     ReviewPageUp(d.get());
     ReviewPageUp(d.get());
-    EXPECT_EQ(ScrollBarFor(d.get()).position, 0) << "the oldest line on the top row";
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring).position, 0) << "the oldest line on the top row";
     ReviewPageDown(d.get());
-    EXPECT_EQ(ScrollBarFor(d.get()).position, 30);
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring).position, 30);
     // Lines arriving while reviewing leave the view where it is, and so the thumb: the
     // range grows by as much as the view's distance from the newest line.
     AppendLines(d.get(), 5, "more");
-    EXPECT_EQ(ScrollBarFor(d.get()), (ScrollBarState{75, 30, 30}));
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring), (ScrollBarState{75, 30, 30}));
     SetReview(d.get(), false);
-    EXPECT_EQ(ScrollBarFor(d.get()), (ScrollBarState{75, 30, 75}));
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring), (ScrollBarState{75, 30, 75}));
 }
 
 TEST(ScrollBar, AFullRingKeepsTheRangeAndAViewPastTheOldestLineStaysAtTheTop) {
     DataPtr d = MakeDisplay(30);
     AppendLines(d.get(), int(kRingSlots) + 50);
-    EXPECT_EQ(ScrollBarFor(d.get()),
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring),
               (ScrollBarState{int32_t(kRingSlots - 30), 30, int32_t(kRingSlots - 30)}));
     ScrollBarMoved(d.get(), 0);
-    EXPECT_EQ(ScrollBarFor(d.get()).position, 0);
-    EXPECT_EQ(SlotAge(d.get(), d->bottom), kRingSlots - 30);
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring).position, 0);
+    EXPECT_EQ(d->ring.age(d->view.bottom), kRingSlots - 30);
 }
 
 struct Drag {
@@ -147,10 +148,10 @@ TEST(ScrollBar, DraggingReviewsAndComingBackToTheEndLeavesReviewMode) {
     for (size_t i = 0; i < drags.size(); ++i) {
         SCOPED_TRACE("drag " + std::to_string(i) + " to " + std::to_string(drags[i].position));
         ScrollBarMoved(d.get(), drags[i].position);
-        EXPECT_EQ(SlotAge(d.get(), d->bottom), drags[i].age);
-        EXPECT_EQ(d->reviewOffset, drags[i].age) << "no lines arrived: the offset is the age";
-        EXPECT_EQ(d->reviewMode, drags[i].review ? 1u : 0u);
-        EXPECT_EQ(ScrollBarFor(d.get()).position,
+        EXPECT_EQ(d->ring.age(d->view.bottom), drags[i].age);
+        EXPECT_EQ(d->view.reviewOffset, drags[i].age) << "no lines arrived: the offset is the age";
+        EXPECT_EQ(d->view.reviewMode, drags[i].review ? 1u : 0u);
+        EXPECT_EQ(ScrollBarFor(d->view, d->ring).position,
                   std::min<int32_t>(std::max<int32_t>(drags[i].position, 0), 70));
     }
 }
@@ -162,22 +163,22 @@ TEST(ScrollBar, ReviewModeWorksOnFromWhereTheBarLeftTheView) {
     for (int i = 0; i < 100; ++i)
         Append(d.get(), (i % 10 == 5 ? "ERROR " : "fine ") + std::to_string(i) + "\n");
     ScrollBarMoved(d.get(), 40); // 30 lines back: line 69 on the lowest row
-    ASSERT_EQ(Slot(d.get(), d->bottom), "fine 69\n");
+    ASSERT_EQ(Slot(d.get(), d->view.bottom), "fine 69\n");
     ReviewKey(d.get(), VK_UP);
-    EXPECT_EQ(d->reviewOffset, 31u);
+    EXPECT_EQ(d->view.reviewOffset, 31u);
     char pattern[] = "error";
     ASSERT_TRUE(SearchStart(d.get(), pattern));
-    EXPECT_EQ(Slot(d.get(), d->bottom), "ERROR 65\n") << "the search starts above the view";
+    EXPECT_EQ(Slot(d.get(), d->view.bottom), "ERROR 65\n") << "the search starts above the view";
     ScrollBarMoved(d.get(), 30); // 40 back: line 59 lowest
-    d->markShown = 1;
-    d->markAnchor = d->markFirst = SlotAtY(d.get(), 15);
-    ExtendMark(d.get(), SlotAtY(d.get(), 5));
-    std::vector<char> buf(MarkedSize(d.get()));
-    ASSERT_GT(GetMarked(d.get(), buf.size(), buf.data()), 0u);
+    d->marks.shown = 1;
+    d->marks.anchor = d->marks.first = SlotAtY(d->view, 15);
+    ExtendMark(&d->marks, d->ring, SlotAtY(d->view, 5));
+    std::vector<char> buf(MarkedSize(d->marks, d->ring));
+    ASSERT_GT(GetMarked(d->marks, d->ring, {buf.data(), buf.size()}), 0u);
     EXPECT_STREQ(buf.data(), "fine 58\n") << "the mark is on the rows the bar's view shows";
     ReviewKey(d.get(), VK_ESC);
-    EXPECT_EQ(d->reviewMode, 0u);
-    EXPECT_EQ(ScrollBarFor(d.get()).position, 70);
+    EXPECT_EQ(d->view.reviewMode, 0u);
+    EXPECT_EQ(ScrollBarFor(d->view, d->ring).position, 70);
 }
 
 TEST(FoundLine, ASearchMatchHighlightsTheLineItFound) {
@@ -185,17 +186,17 @@ TEST(FoundLine, ASearchMatchHighlightsTheLineItFound) {
     AppendLines(d.get(), 50);
     char pattern[] = "line40";
     ASSERT_TRUE(SearchStart(d.get(), pattern));
-    EXPECT_TRUE(SlotFound(d.get(), d->bottom));
-    EXPECT_FALSE(SlotFound(d.get(), SlotBefore(d->bottom)));
-    EXPECT_FALSE(SlotFound(d.get(), SlotAfter(d->bottom)));
-    const uint32_t first = d->bottom;
+    EXPECT_TRUE(SlotFound(d->found, d->view.bottom));
+    EXPECT_FALSE(SlotFound(d->found, SlotBefore(d->view.bottom)));
+    EXPECT_FALSE(SlotFound(d->found, SlotAfter(d->view.bottom)));
+    const uint32_t first = d->view.bottom;
     char older[] = "line3";
     ASSERT_TRUE(SearchStart(d.get(), older));
-    EXPECT_TRUE(SlotFound(d.get(), d->bottom)) << "the newer find takes the highlight";
-    EXPECT_FALSE(SlotFound(d.get(), first));
+    EXPECT_TRUE(SlotFound(d->found, d->view.bottom)) << "the newer find takes the highlight";
+    EXPECT_FALSE(SlotFound(d->found, first));
     char absent[] = "nowhere";
     EXPECT_FALSE(SearchStart(d.get(), absent));
-    EXPECT_TRUE(SlotFound(d.get(), d->bottom)) << "a failed search leaves it as it was";
+    EXPECT_TRUE(SlotFound(d->found, d->view.bottom)) << "a failed search leaves it as it was";
 }
 
 TEST(FoundLine, TheNextInputEndsItButAWatchOfAnEarlierFindDoesNot) {
@@ -203,13 +204,13 @@ TEST(FoundLine, TheNextInputEndsItButAWatchOfAnEarlierFindDoesNot) {
     AppendLines(d.get(), 50);
     char pattern[] = "line4";
     ASSERT_TRUE(SearchStart(d.get(), pattern));
-    const MsgParam earlier = d->foundToken;
+    const MsgParam earlier = d->found.token;
     ASSERT_TRUE(SearchNext(d.get()));
     FoundInputSeen(d.get(), earlier);
-    EXPECT_EQ(d->foundShown, 1u) << "a key seen before this find was made";
-    FoundInputSeen(d.get(), d->foundToken);
-    EXPECT_EQ(d->foundShown, 0u);
-    EXPECT_FALSE(SlotFound(d.get(), d->bottom));
+    EXPECT_EQ(d->found.shown, 1u) << "a key seen before this find was made";
+    FoundInputSeen(d.get(), d->found.token);
+    EXPECT_EQ(d->found.shown, 0u);
+    EXPECT_FALSE(SlotFound(d->found, d->view.bottom));
 }
 
 struct RingChange {
@@ -241,18 +242,18 @@ TEST(FoundLine, GoesWithItsLineAndStaysWhileItIsContinued) {
         DataPtr d = MakeDisplay(30);
         AppendLines(d.get(), 50);
         Append(d.get(), "prompt> wanted");
-        ShowFound(d.get(), c.older ? SlotMinus(d->ring.newest, 10) : d->ring.newest);
-        const uint32_t slot = d->foundSlot;
+        ShowFoundLine(d.get(), c.older ? SlotMinus(d->ring.newest, 10) : d->ring.newest);
+        const uint32_t slot = d->found.slot;
         for (const std::string &t : c.texts) {
             Append(d.get(), t);
             CheckFoundLine(d.get());
         }
         if (c.erase) {
-            ViewErase(d.get());
+            EraseDisplay(d.get());
             CheckFoundLine(d.get());
         }
-        EXPECT_EQ(d->foundShown, c.stays ? 1u : 0u);
-        EXPECT_EQ(SlotFound(d.get(), slot), c.stays);
+        EXPECT_EQ(d->found.shown, c.stays ? 1u : 0u);
+        EXPECT_EQ(SlotFound(d->found, slot), c.stays);
     }
 }
 

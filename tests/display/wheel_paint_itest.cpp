@@ -8,7 +8,6 @@
 #include "core/display_messages.h"
 #include "display/display_window.h"
 #include "display/found_line.h"
-#include "display/scroll_view.h"
 #include "platform/testing/test_input.h"
 #include "platform/testing/test_pixels.h"
 #include "platform/ui/application.h"
@@ -31,26 +30,26 @@ class WheelPaint : public DisplayWindowTest {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenDisplay());
-        ASSERT_NE(d_->scrollBar, 0u) << "the display makes its scroll bar";
+        ASSERT_NE(d_->bar.window, 0u) << "the display makes its scroll bar";
         // Twenty rows and a part of one, the bar beside them.
         height_ = 20 * h_ + h_ / 2;
-        PlaceDisplay(w_, 0, 0, 600, height_);
+        ASSERT_TRUE(SendPlace(w_, Rect{0, 0, 600, height_}));
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return d_->clientRect.top == height_ && d_->visibleRows == 20; }, 30000));
-        EXPECT_EQ(d_->clientRect.right, 600 - ScrollBarWidth()) << "the bar is beside the text";
-        EXPECT_TRUE(WindowVisible(d_->scrollBar));
+            [&] { return d_->view.clientRect.top == height_ && d_->view.visibleRows == 20; },
+            30000));
+        EXPECT_EQ(d_->view.clientRect.right, 600 - ScrollBarWidth())
+            << "the bar is beside the text";
+        EXPECT_TRUE(WindowVisible(d_->bar.window));
         for (int i = 0; i < 100; ++i)
-            ASSERT_EQ(SendMsg(w_, UM_APPENDTEXT,
-                              MsgParam(HeapText((i % 10 == 5 ? "ERROR at " : "line ") +
-                                                std::to_string(i) + "\n"))),
-                      1u);
+            ASSERT_TRUE(SendAppendText(
+                w_, HeapText((i % 10 == 5 ? "ERROR at " : "line ") + std::to_string(i) + "\n")));
         settle();
     }
 
     // Every posted message is served, the appends' frame flushed and everything painted.
     void settle() {
         ProcessEvents(20);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return d_->repaintTimerOn == 0; }, 30000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.repaintTimerOn == 0; }, 30000));
         ProcessEvents(40);
     }
 
@@ -84,18 +83,54 @@ class WheelPaint : public DisplayWindowTest {
     bool search(const char *text) {
         char pattern[64];
         std::strcpy(pattern, text);
-        return SendMsg(w_, UM_SEARCH, reinterpret_cast<MsgParam>(pattern)) != 0;
+        return SendSearch(w_, pattern);
     }
 
-    uint32_t age() const { return SlotAge(d_, d_->bottom); }
+    uint32_t age() const { return d_->ring.age(d_->view.bottom); }
 
     int32_t height_ = 0;
 };
 
+// The display places itself and its bar in the area the client gives it: the bar along the
+// right edge, or no bar where the area is too narrow for both.
+TEST_F(WheelPaint, TheDisplayPlacesItselfAndItsBarInTheAreaItIsGiven) {
+    const Window bar = d_->bar.window;
+    const int32_t barWidth = ScrollBarWidth();
+    ASSERT_GT(barWidth, 0);
+    struct Case {
+        const char *name;
+        Rect area;
+        bool withBar;
+    };
+    const Case cases[] = {
+        {"wide enough for both", Rect{10, 20, 510, 320}, true},
+        {"just wide enough", Rect{0, 0, 2 * barWidth + 1, 300}, true},
+        {"too narrow for both", Rect{0, 0, 2 * barWidth, 300}, false},
+        {"wide again", Rect{0, 0, 600, height_}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t width = c.area.right - c.area.left, height = c.area.top - c.area.bottom;
+        const int32_t textWidth = width - (c.withBar ? barWidth : 0);
+        ASSERT_TRUE(SendPlace(w_, c.area));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return d_->view.clientRect.right == textWidth && d_->view.clientRect.top == height;
+            },
+            30000));
+        EXPECT_EQ(WindowRect(w_).right, textWidth);
+        EXPECT_EQ(WindowVisible(bar), c.withBar);
+        if (c.withBar) {
+            EXPECT_EQ(WindowRect(bar).right, barWidth);
+            EXPECT_EQ(WindowRect(bar).top, height);
+        }
+    }
+}
+
 TEST_F(WheelPaint, TheWheelScrollsThreeLinesANotchAndPaintsAsAWholeRepaint) {
     compare("at the newest line");
     ASSERT_TRUE(SimulateWheel(w_, 120));
-    EXPECT_EQ(d_->reviewMode, 1u);
+    EXPECT_EQ(d_->view.reviewMode, 1u);
     EXPECT_EQ(age(), 3u);
     compare("a notch up");
     ASSERT_TRUE(SimulateWheel(w_, 240));
@@ -110,7 +145,7 @@ TEST_F(WheelPaint, TheWheelScrollsThreeLinesANotchAndPaintsAsAWholeRepaint) {
     compare("a notch down");
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(SimulateWheel(w_, -120));
-    EXPECT_EQ(d_->reviewMode, 0u) << "down to the newest line leaves review mode";
+    EXPECT_EQ(d_->view.reviewMode, 0u) << "down to the newest line leaves review mode";
     EXPECT_EQ(age(), 0u);
     compare("back at the newest line");
     EXPECT_EQ(s_host->client().read([](const Record &r) {
@@ -125,7 +160,7 @@ TEST_F(WheelPaint, TheWheelScrollsThreeLinesANotchAndPaintsAsAWholeRepaint) {
 
 TEST_F(WheelPaint, TheFoundLineIsHighlightedUntilTheNextKeyOrClick) {
     ASSERT_TRUE(search("error"));
-    EXPECT_EQ(d_->foundShown, 1u);
+    EXPECT_EQ(d_->found.shown, 1u);
     compare("a line found");
     EXPECT_EQ(row_background(0), COLOR_FOUND) << "the found line is on the lowest row";
     EXPECT_EQ(row_background(1), COLOR_WHITE);
@@ -133,30 +168,30 @@ TEST_F(WheelPaint, TheFoundLineIsHighlightedUntilTheNextKeyOrClick) {
     ASSERT_EQ(age(), 4u) << "ERROR at 95";
     ASSERT_TRUE(SimulateWheel(w_, -120));
     EXPECT_EQ(age(), 1u);
-    EXPECT_EQ(d_->foundShown, 1u) << "the wheel is neither a key nor a click";
+    EXPECT_EQ(d_->found.shown, 1u) << "the wheel is neither a key nor a click";
     compare("the highlight scrolled up three rows");
     EXPECT_EQ(row_background(3), COLOR_FOUND);
 
     ASSERT_TRUE(SimulateKey(s_host->client(), VK_NONE, 'x'));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->foundShown == 0; }, 10000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->found.shown == 0; }, 10000))
         << "a key anywhere in the program ends it";
     compare("the highlight gone after a key");
     EXPECT_EQ(row_background(3), COLOR_WHITE);
 
-    ASSERT_TRUE(SendMsg(w_, UM_SEARCHNEXT));
-    EXPECT_EQ(d_->foundShown, 1u);
+    ASSERT_TRUE(SendSearchNext(w_));
+    EXPECT_EQ(d_->found.shown, 1u);
     compare("the next older line found");
     ASSERT_TRUE(SimulateClick(w_));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->foundShown == 0; }, 10000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return d_->found.shown == 0; }, 10000))
         << "a click ends it";
     compare("the highlight gone after a click (which marked a line)");
 
     EXPECT_FALSE(search("absent"));
-    EXPECT_EQ(d_->foundShown, 0u) << "nothing found, nothing highlighted";
+    EXPECT_EQ(d_->found.shown, 0u) << "nothing found, nothing highlighted";
 }
 
 TEST_F(WheelPaint, TheScrollBarFollowsThePagesAndDraggingItReviews) {
-    auto shown = [&] { return QueryScrollBar(d_->scrollBar); };
+    auto shown = [&] { return QueryScrollBar(d_->bar.window); };
     EXPECT_EQ(shown(), (ScrollBarState{80, 20, 80})) << "100 lines, 20 rows, at the newest";
     SendMsg(w_, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(VK_PAGEUP, 0));
     EXPECT_EQ(shown().position, 60) << "PgUp moves the thumb a page back";
@@ -164,28 +199,28 @@ TEST_F(WheelPaint, TheScrollBarFollowsThePagesAndDraggingItReviews) {
     ASSERT_TRUE(SimulateWheel(w_, 120));
     EXPECT_EQ(shown().position, 57);
 
-    ASSERT_TRUE(SimulateScrollBarMove(d_->scrollBar, 10));
+    ASSERT_TRUE(SimulateScrollBarMove(d_->bar.window, 10));
     EXPECT_EQ(age(), 70u) << "dragging moves the view";
-    EXPECT_EQ(d_->reviewMode, 1u);
+    EXPECT_EQ(d_->view.reviewMode, 1u);
     compare("dragged far back");
-    ASSERT_TRUE(SimulateScrollBarMove(d_->scrollBar, 15));
+    ASSERT_TRUE(SimulateScrollBarMove(d_->bar.window, 15));
     EXPECT_EQ(age(), 65u);
     compare("dragged a few lines forward");
     ASSERT_TRUE(search("error"));
     EXPECT_EQ(shown().position, 80 - int32_t(age())) << "a search moves the thumb too";
     compare("a search from the dragged view");
-    ASSERT_TRUE(SimulateScrollBarMove(d_->scrollBar, 80));
-    EXPECT_EQ(d_->reviewMode, 0u) << "the end of the bar is the newest line";
+    ASSERT_TRUE(SimulateScrollBarMove(d_->bar.window, 80));
+    EXPECT_EQ(d_->view.reviewMode, 0u) << "the end of the bar is the newest line";
     compare("dragged back to the end");
 
-    SendMsg(w_, UM_APPENDTEXT, MsgParam(HeapText("one more\n")));
+    SendAppendText(w_, HeapText("one more\n"));
     EXPECT_TRUE(ProcessEventsUntil(
         [&] {
             return shown() == ScrollBarState{81, 20, 81};
         },
         5000))
         << "the range grows with the ring, at the next tick";
-    SendMsg(w_, UM_ERASEALL);
+    SendEraseAll(w_);
     EXPECT_EQ(shown(), (ScrollBarState{0, 20, 0}));
 }
 

@@ -8,13 +8,14 @@
 // lines and joins.
 #include "core/app_state.h"
 #include "core/display_messages.h"
+#include "display/display_actions.h"
 #include "display/display_data.h"
 #include "display/marked_text.h"
 #include "display/marking.h"
 #include "display/point_click.h"
 #include "display/review.h"
 #include "display/search.h"
-#include "display/view_text.h"
+#include "display/view_rows.h"
 #include "display/view_update.h"
 #include "link/receive_thread.h"
 #include "platform/ui/keys.h"
@@ -61,11 +62,8 @@ Window OwnerWindow() {
     return *owner;
 }
 
-char *HeapText(std::string_view s) {
-    char *p = static_cast<char *>(std::malloc(s.size() + 1));
-    std::memcpy(p, s.data(), s.size());
-    p[s.size()] = '\0';
-    return p;
+OwnedText HeapText(std::string_view s) {
+    return CopyText(s);
 }
 
 FUZZ_UNTRACED std::string Upper(std::string_view s) {
@@ -133,9 +131,8 @@ class Session {
         font_.avgCharWidth = 1 + in.byte() % 12;
         const uint8_t rows = in.byte();
         const uint8_t flags = in.byte();
-        d_->owner = OwnerWindow();
-        d_->windowId = kWindowId;
-        d_->currentFont = &font_;
+        d_->owner = DisplayOwner{OwnerWindow(), kWindowId};
+        d_->fonts.current = &font_;
         resize(rows, flags & 0x0F);
         // A stored profile may hold any delimiter bytes, terminated or not.
         std::memset(g_profile.delimiters, 0, sizeof g_profile.delimiters);
@@ -186,8 +183,8 @@ class Session {
         case 14: mark(args, &expected); break;
         default:
             // A frame tick, then the window's new size.
-            FlushView(d_.get());
-            FUZZ_CHECK(d_->pendingRows == 0 && d_->pendingLowestRow == 0,
+            FlushView(&d_->view);
+            FUZZ_CHECK(d_->view.pendingRows == 0 && d_->view.pendingLowestRow == 0,
                        "a flush left work queued");
             resize(args.byte(), args.byte() & 0x0F);
             break;
@@ -255,7 +252,7 @@ class Session {
             view_.newest = (view_.newest + 1) % kRingSlots;
             // A reviewed view whose line the ring just overwrote moves on so that its top row
             // holds the oldest line.
-            const uint32_t rows = d_->visibleRows;
+            const uint32_t rows = d_->view.visibleRows;
             if (view_.review && full && rows > 0 &&
                 (view_.bottom + kRingSlots - view_.newest) % kRingSlots < rows) {
                 view_.bottom = (view_.newest + rows) % kRingSlots;
@@ -267,10 +264,10 @@ class Session {
             view_.reviewOffset = 0;
         }
         ViewMove moved;
-        const AppendResult r = ViewAppend(d_.get(), HeapText(text), &moved);
+        const AppendResult r = AppendText(d_.get(), HeapText(text), &moved);
         FUZZ_CHECK((r == AppendResult::NewLine) == startsLine,
                    "append of \"" + Shown(text) + "\" reported the wrong kind of change");
-        QueueViewMove(d_.get(), moved);
+        QueueViewMove(&d_->view, moved);
         // Checking a long line after each of its many pieces would cost its length squared;
         // the check after the operation covers it.
         if (model_.lines.back().size() < 1024)
@@ -291,16 +288,16 @@ class Session {
     }
 
     void erase() {
-        ViewErase(d_.get());
+        EraseDisplay(d_.get());
         model_.erase();
         view_.newest = view_.bottom = view_.reviewOffset = 0;
         CheckRing(d_.get(), model_, false);
-        FUZZ_CHECK(d_->markShown == 0 && d_->markFirst == 0 && d_->markLast == 0,
+        FUZZ_CHECK(d_->marks.shown == 0 && d_->marks.first == 0 && d_->marks.last == 0,
                    "erase left a mark");
     }
 
     void review(uint8_t which, std::vector<Note> *expected) {
-        const uint64_t lineCount = d_->ring.lineCount, rows = d_->visibleRows;
+        const uint64_t lineCount = d_->ring.lineCount, rows = d_->view.visibleRows;
         switch (which % 7) {
         case 0:
             leave_review(expected);
@@ -345,7 +342,7 @@ class Session {
     }
     void line_up() {
         if (view_.review &&
-            uint64_t(d_->ring.lineCount) > uint64_t(d_->visibleRows) + view_.age()) {
+            uint64_t(d_->ring.lineCount) > uint64_t(d_->view.visibleRows) + view_.age()) {
             view_.bottom = Wrap(int64_t(view_.bottom) - 1);
             view_.reviewOffset += 1;
         }
@@ -395,14 +392,14 @@ class Session {
         FUZZ_CHECK(got == want, "search for \"" + Shown(text) + "\" found " +
                                     (got ? "a line" : "nothing") + ", the rules say otherwise");
         FUZZ_CHECK(std::string(buffer.data()) == pattern, "the caller's text was not upper-cased");
-        FUZZ_CHECK(d_->searchText && pattern == d_->searchText.get(),
+        FUZZ_CHECK(d_->search.text && pattern == d_->search.text.get(),
                    "the kept search text differs");
     }
 
     void search_next(std::vector<Note> *expected) {
         bool want = false;
-        if (d_->searchText)
-            expect_search(d_->searchText.get(), expected, &want);
+        if (d_->search.text)
+            expect_search(d_->search.text.get(), expected, &want);
         const bool got = SearchNext(d_.get());
         FUZZ_CHECK(got == want, std::string("search next found ") + (got ? "a line" : "nothing") +
                                     ", the rules say otherwise");
@@ -452,7 +449,7 @@ class Session {
     }
 
     void extend_mark(uint32_t s) {
-        const uint32_t age = SlotAge(d_.get(), s), anchorAge = SlotAge(d_.get(), markAnchor_);
+        const uint32_t age = d_->ring.age(s), anchorAge = d_->ring.age(markAnchor_);
         markFirst_ = age > anchorAge ? s : markAnchor_;
         markLast_ = age > anchorAge ? markAnchor_ : s;
     }
@@ -463,14 +460,12 @@ class Session {
         const int32_t press = int16_t(args.u16()), move = int16_t(args.u16());
         const int32_t release = int16_t(args.u16());
         const uint16_t bufferChoice = args.u16();
-        const int32_t top = d_->clientRect.top, h = font_.maxBaselineExt;
+        const int32_t top = d_->view.clientRect.top, h = font_.maxBaselineExt;
 
         markAnchor_ = markFirst_ = markLast_ = slot_at(press);
         // As a press does: the view the screen shows is brought up to date first.
-        ShowViewNow(d_.get());
-        d_->markShown = 1;
-        d_->dragging = 1;
-        d_->markAnchor = d_->markFirst = d_->markLast = SlotAtY(d_.get(), press);
+        ShowViewNow(&d_->view);
+        BeginDrag(&d_->marks, SlotAtY(d_->view, press));
 
         int32_t y = move;
         if (y < 0) {
@@ -484,17 +479,17 @@ class Session {
         }
         extend_mark(slot_at(y));
         MarkMove(d_.get(), move);
-        FUZZ_CHECK(d_->lastPointerY == move, "the move's y was not kept");
+        FUZZ_CHECK(d_->marks.lastPointerY == move, "the move's y was not kept");
 
         y = release < 0 ? 0 : release > top ? top - h : release;
         extend_mark(slot_at(y));
         MarkRelease(d_.get(), release);
-        FUZZ_CHECK(d_->dragging == 0, "still dragging after the release");
-        FUZZ_CHECK(d_->markAnchor == markAnchor_ && d_->markFirst == markFirst_ &&
-                       d_->markLast == markLast_,
-                   "mark " + std::to_string(d_->markFirst) + ".." + std::to_string(d_->markLast) +
-                       ", the rules say " + std::to_string(markFirst_) + ".." +
-                       std::to_string(markLast_));
+        FUZZ_CHECK(d_->marks.dragging == 0, "still dragging after the release");
+        FUZZ_CHECK(d_->marks.anchor == markAnchor_ && d_->marks.first == markFirst_ &&
+                       d_->marks.last == markLast_,
+                   "mark " + std::to_string(d_->marks.first) + ".." +
+                       std::to_string(d_->marks.last) + ", the rules say " +
+                       std::to_string(markFirst_) + ".." + std::to_string(markLast_));
         marked_text(bufferChoice);
     }
 
@@ -507,9 +502,9 @@ class Session {
                 lines.push_back(*line);
                 need += line->size() + 2;
             }
-        FUZZ_CHECK(MarkedSize(d_.get()) == need, "marked size " +
-                                                     std::to_string(MarkedSize(d_.get())) +
-                                                     ", the rules say " + std::to_string(need));
+        FUZZ_CHECK(MarkedSize(d_->marks, d_->ring) == need,
+                   "marked size " + std::to_string(MarkedSize(d_->marks, d_->ring)) +
+                       ", the rules say " + std::to_string(need));
         const size_t size = bufferChoice & 0x8000 ? need : bufferChoice & 0x7FFF;
         std::vector<char> want(size, '\0');
         size_t used = 0;
@@ -522,7 +517,8 @@ class Session {
         // The exact size, so a write past the buffer is caught.
         auto buffer = std::make_unique<char[]>(size ? size : 1);
         std::memset(buffer.get(), 0x5A, size ? size : 1);
-        const size_t got = GetMarked(d_.get(), size, size ? buffer.get() : nullptr);
+        const size_t got =
+            GetMarked(d_->marks, d_->ring, std::span<char>(size ? buffer.get() : nullptr, size));
         FUZZ_CHECK(got == used + 1, "GetMarked returned " + std::to_string(got) +
                                         ", the rules say " + std::to_string(used + 1));
         FUZZ_CHECK(size == 0 || std::memcmp(buffer.get(), want.data(), size) == 0,
@@ -530,22 +526,23 @@ class Session {
     }
 
     void resize(uint8_t rows, uint8_t extra) {
-        d_->clientRect = Rect{0, 0, 80 * font_.avgCharWidth, rows * font_.maxBaselineExt + extra};
-        d_->visibleRows = FittingRows(d_.get());
-        FUZZ_CHECK(d_->visibleRows == uint32_t(d_->clientRect.top / font_.maxBaselineExt),
-                   "visible rows " + std::to_string(d_->visibleRows));
+        SetViewArea(&d_->view,
+                    Rect{0, 0, 80 * font_.avgCharWidth, rows * font_.maxBaselineExt + extra},
+                    RowHeight(d_->fonts));
+        FUZZ_CHECK(d_->view.visibleRows == uint32_t(d_->view.clientRect.top / font_.maxBaselineExt),
+                   "visible rows " + std::to_string(d_->view.visibleRows));
     }
 
     void check_view() {
-        FUZZ_CHECK((d_->reviewMode != 0) == view_.review, std::string("review mode ") +
-                                                              (d_->reviewMode ? "on" : "off") +
-                                                              ", the rules say otherwise");
+        FUZZ_CHECK((d_->view.reviewMode != 0) == view_.review,
+                   std::string("review mode ") + (d_->view.reviewMode ? "on" : "off") +
+                       ", the rules say otherwise");
         FUZZ_CHECK(d_->ring.newest == view_.newest, "newest " + std::to_string(d_->ring.newest) +
                                                         ", the rules say " +
                                                         std::to_string(view_.newest));
-        FUZZ_CHECK(d_->bottom == view_.bottom && d_->reviewOffset == view_.reviewOffset,
-                   "view at " + std::to_string(d_->bottom) + " back " +
-                       std::to_string(d_->reviewOffset) + ", the rules say " +
+        FUZZ_CHECK(d_->view.bottom == view_.bottom && d_->view.reviewOffset == view_.reviewOffset,
+                   "view at " + std::to_string(d_->view.bottom) + " back " +
+                       std::to_string(d_->view.reviewOffset) + ", the rules say " +
                        std::to_string(view_.bottom) + " back " +
                        std::to_string(view_.reviewOffset));
     }

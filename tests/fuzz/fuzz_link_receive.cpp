@@ -13,7 +13,8 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
-#include "display/view_text.h"
+#include "display/display_actions.h"
+#include "display/display_data.h"
 #include "link/receive_thread.h"
 #include "platform/os/link_device.h"
 #include "platform/os/thread.h"
@@ -190,9 +191,7 @@ FUZZ_UNTRACED void CheckDisplay(const std::vector<std::string> &chunks, bool log
     for (const auto &batch : g_received.batches)
         for (const std::string &p : batch) {
             model.append(p);
-            char *text = static_cast<char *>(std::malloc(p.size() + 1));
-            std::memcpy(text, p.c_str(), p.size() + 1);
-            ViewAppend(d.get(), text);
+            AppendText(d.get(), CopyText(p));
         }
     CheckRing(d.get(), model, true);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "display/display_data.h"
-#include "display/view_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstring>
@@ -40,7 +39,7 @@ struct RingModel {
 
     // The line held in slot s of `d`, or null for a slot outside the ring's run.
     FUZZ_UNTRACED const std::string *at(const DisplayData *d, uint32_t s) const {
-        uint32_t age = SlotAge(d, s);
+        uint32_t age = d->ring.age(s);
         return age < lines.size() ? &lines[lines.size() - 1 - age] : nullptr;
     }
 };
@@ -56,8 +55,9 @@ FUZZ_UNTRACED inline void CheckNewest(const DisplayData *d, const RingModel &m) 
     FUZZ_CHECK(d->ring.lineCount == m.lines.size(),
                "lineCount " + std::to_string(d->ring.lineCount) + ", model " +
                    std::to_string(m.lines.size()));
-    FUZZ_CHECK(d->ring.newest < kRingSlots && d->bottom < kRingSlots, "newest/bottom out of range");
-    const char *line = d->ring.lines[d->ring.newest];
+    FUZZ_CHECK(d->ring.newest < kRingSlots && d->view.bottom < kRingSlots,
+               "newest/bottom out of range");
+    const char *line = d->ring.line(d->ring.newest);
     FUZZ_CHECK(line != nullptr, "the newest slot holds nothing");
     const size_t len = std::strlen(line);
     FUZZ_CHECK(len == d->ring.newestLength, "newestLength " + std::to_string(d->ring.newestLength) +
@@ -72,8 +72,8 @@ FUZZ_UNTRACED inline void CheckNewest(const DisplayData *d, const RingModel &m) 
     FUZZ_CHECK(len <= kLineBytes - 1, "newest line of " + std::to_string(len) + " bytes");
     FUZZ_CHECK(std::string_view(line, len) == m.lines.back(),
                "newest \"" + Shown(line) + "\", model \"" + Shown(m.lines.back()) + "\"");
-    if (!d->reviewMode)
-        FUZZ_CHECK(d->bottom == d->ring.newest && d->reviewOffset == 0,
+    if (!d->view.reviewMode)
+        FUZZ_CHECK(d->view.bottom == d->ring.newest && d->view.reviewOffset == 0,
                    "outside review mode the view is not at the newest line");
 }
 
@@ -87,7 +87,7 @@ FUZZ_UNTRACED inline void CheckRing(const DisplayData *d, const RingModel &m,
     for (uint32_t age = 0; age < d->ring.lineCount; ++age) {
         const uint32_t s = SlotMinus(d->ring.newest, age);
         const std::string &want = m.lines[m.lines.size() - 1 - age];
-        const char *line = d->ring.lines[s];
+        const char *line = d->ring.line(s);
         FUZZ_CHECK(line != nullptr, SlotName(s) + " inside the run holds nothing");
         const std::string_view got(line);
         FUZZ_CHECK(got == want,
@@ -104,8 +104,8 @@ FUZZ_UNTRACED inline void CheckRing(const DisplayData *d, const RingModel &m,
     }
     for (uint32_t age = d->ring.lineCount; age < kRingSlots; ++age) {
         const uint32_t s = SlotMinus(d->ring.newest, age);
-        FUZZ_CHECK(d->ring.lines[s] == nullptr,
-                   SlotName(s) + " outside the run holds \"" +
-                       Shown(d->ring.lines[s] ? d->ring.lines[s] : "") + "\"");
+        FUZZ_CHECK(d->ring.line(s) == nullptr, SlotName(s) + " outside the run holds \"" +
+                                                   Shown(d->ring.line(s) ? d->ring.line(s) : "") +
+                                                   "\"");
     }
 }

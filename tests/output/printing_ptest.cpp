@@ -6,7 +6,6 @@
 #include "core/app_state.h"
 #include "core/display_messages.h"
 #include "display/display_data.h"
-#include "display/view_text.h"
 #include "output/print_text.h"
 #include "output/printing.h"
 #include "output/queue_dialog.h"
@@ -104,13 +103,13 @@ class Printing : public ::testing::Test {
         ASSERT_NE(frame_, 0u);
         ASSERT_TRUE(WaitFor([] { return g_app.startupComplete && !g_app.busy; }));
         ASSERT_NE(g_app.printDialog, 0u);
-        d_ = reinterpret_cast<DisplayData *>(GetWindowWord(g_app.display));
+        d_ = DisplayDataOf(g_app.display);
         ASSERT_NE(d_, nullptr);
         const size_t expected = lines.size();
         ASSERT_TRUE(WaitFor([&] { return d_->ring.lineCount >= expected; }, 60000));
         // The client lays the display out once the frame is shown.
-        ASSERT_TRUE(WaitFor([&] { return d_->visibleRows >= 10; }));
-        lineHeight_ = d_->currentFont->maxBaselineExt;
+        ASSERT_TRUE(WaitFor([&] { return d_->view.visibleRows >= 10; }));
+        lineHeight_ = d_->fonts.current->maxBaselineExt;
     }
 
     // Marks the newest `count` lines with button 1 as a user would: a press on the lowest row,
@@ -118,22 +117,22 @@ class Printing : public ::testing::Test {
     void MarkNewest(uint32_t count) {
         const Window w = g_app.display;
         const int32_t h = lineHeight_;
-        SendMsg(w, UM_SETREVIEW, 0); // the view on the newest line
+        SendSetReview(w, false); // the view on the newest line
         SendMsg(w, MSG_BUTTON1DOWN, 5, FromInt(h / 2));
         // The release ends where the last move was, so it changes nothing.
         int32_t y = int32_t(count - 1) * h + h / 2;
-        if (count <= d_->visibleRows) {
+        if (count <= d_->view.visibleRows) {
             SendMsg(w, MSG_MOUSEMOVE, 5, FromInt(y));
         } else {
             const uint32_t first = SlotMinus(d_->ring.newest, count - 1);
-            y = d_->clientRect.top + 5;
-            for (uint32_t i = 0; i < 2 * kRingSlots && d_->markFirst != first; ++i)
+            y = d_->view.clientRect.top + 5;
+            for (uint32_t i = 0; i < 2 * kRingSlots && d_->marks.first != first; ++i)
                 SendMsg(w, MSG_MOUSEMOVE, 5, FromInt(y));
         }
         SendMsg(w, MSG_BUTTON1UP, 5, FromInt(y));
-        ASSERT_EQ(d_->markShown, 1u);
-        ASSERT_EQ(d_->markLast, d_->ring.newest);
-        ASSERT_EQ(d_->markFirst, SlotMinus(d_->ring.newest, count - 1));
+        ASSERT_EQ(d_->marks.shown, 1u);
+        ASSERT_EQ(d_->marks.last, d_->ring.newest);
+        ASSERT_EQ(d_->marks.first, SlotMinus(d_->ring.newest, count - 1));
     }
 
     // "Print marked area..." and then OK in the Print dialog.
@@ -264,7 +263,7 @@ TEST_F(Printing, CancelDuringALongJobAbortsItWithNoAlarm) {
     EXPECT_FALSE(fs::exists(server_.output(kFileQueue)));
 
     // The dialog is ready for the next job, which prints whole.
-    SendMsg(g_app.display, UM_UNMARK);
+    SendUnmark(g_app.display);
     MarkNewest(2);
     PressPrint();
     WaitIdle();

@@ -64,22 +64,42 @@ TEST_F(PreferencesDialog, TheLinkAndTextListsShowAndStoreTheirChoices) {
         EXPECT_EQ(ListItems(dlg, IDC_PREF_TIMES),
                   (std::vector<std::string>{"No times", "Local time of its first byte"}));
         EXPECT_EQ(ListItems(dlg, IDC_PREF_ESCAPES),
-                  (std::vector<std::string>{"Taken out of the text", "Shown as received"}));
+                  (std::vector<std::string>{"Colours shown, the rest taken out",
+                                            "Taken out of the text", "Shown as received"}));
+        EXPECT_EQ(ListItems(dlg, IDC_PREF_ENCODING),
+                  (std::vector<std::string>{"UTF-8", "Latin-1, a byte a character"}));
+        EXPECT_EQ(
+            ListItems(dlg, IDC_PREF_LONG_LINES),
+            (std::vector<std::string>{"Wrapped onto the next rows", "Cut at the window's edge"}));
+        EXPECT_EQ(ListItems(dlg, IDC_PREF_RETURN),
+                  (std::vector<std::string>{"Back to the start of the line", "Dropped"}));
         EXPECT_EQ(SelectedText(dlg, IDC_PREF_REOPEN), "Reopen it when it is back");
         EXPECT_EQ(SelectedText(dlg, IDC_PREF_TIMES), "Local time of its first byte");
-        EXPECT_EQ(SelectedText(dlg, IDC_PREF_ESCAPES), "Taken out of the text");
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_ESCAPES), "Colours shown, the rest taken out");
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_ENCODING), "UTF-8");
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_LONG_LINES), "Wrapped onto the next rows");
+        EXPECT_EQ(SelectedText(dlg, IDC_PREF_RETURN), "Back to the start of the line");
         EXPECT_EQ(ItemText(dlg, IDC_PREF_REOPEN_LABEL), "When the link drops");
         EXPECT_EQ(ItemText(dlg, IDC_PREF_TIMES_LABEL), "Received lines");
         EXPECT_EQ(ItemText(dlg, IDC_PREF_ESCAPES_LABEL), "Escape sequences");
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_ENCODING_LABEL), "Text encoding");
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_LONG_LINES_LABEL), "Long lines");
+        EXPECT_EQ(ItemText(dlg, IDC_PREF_RETURN_LABEL), "Carriage return");
         EXPECT_TRUE(SelectItem(dlg, IDC_PREF_REOPEN, "Leave it closed"));
         EXPECT_TRUE(SelectItem(dlg, IDC_PREF_TIMES, "No times"));
         EXPECT_TRUE(SelectItem(dlg, IDC_PREF_ESCAPES, "Shown as received"));
+        EXPECT_TRUE(SelectItem(dlg, IDC_PREF_ENCODING, "Latin-1, a byte a character"));
+        EXPECT_TRUE(SelectItem(dlg, IDC_PREF_LONG_LINES, "Cut at the window's edge"));
+        EXPECT_TRUE(SelectItem(dlg, IDC_PREF_RETURN, "Dropped"));
         PressItem(dlg, DID_OK);
     });
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(g_preferences.reopenLink.load(), uint32_t(REOPEN_OFF));
     EXPECT_EQ(g_preferences.timestamps.load(), uint32_t(TIMES_OFF));
     EXPECT_EQ(g_preferences.escapeSequences.load(), uint32_t(ESCAPES_RAW));
+    EXPECT_EQ(g_preferences.encoding.load(), uint32_t(ENCODING_LATIN1));
+    EXPECT_EQ(g_preferences.longLines.load(), uint32_t(LONG_LINES_CUT));
+    EXPECT_EQ(g_preferences.carriageReturn.load(), uint32_t(CR_DROP));
     EXPECT_EQ(g_preferences.dumpDialect.load(), uint32_t(DIALECT_CLASSIC)) << "left as it was";
 }
 

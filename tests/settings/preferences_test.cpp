@@ -17,7 +17,8 @@ namespace {
 using namespace settingstest;
 
 // The stored lines of the preferences after the dump dialect, at their defaults.
-constexpr const char *kOthers = "reopenLink=on\ntimestamps=off\nescapeSequences=remove\n";
+constexpr const char *kOthers = "reopenLink=on\ntimestamps=off\nescapeSequences=color\n"
+                                "encoding=utf-8\nlongLines=wrap\ncarriageReturn=overwrite\n";
 
 class PreferencesStore : public ::testing::Test {
   protected:
@@ -45,7 +46,8 @@ TEST_F(PreferencesStore, TheTableNamesEveryDialect) {
 }
 
 // The link's and the received text's choices: their stored values, their defaults (the link is
-// reopened, no times, escape sequences taken out) and the words that set them.
+// reopened, no times, colours shown and other escape sequences taken out, UTF-8, long lines
+// wrapped, a carriage return going back to the line's start) and the words that set them.
 TEST_F(PreferencesStore, TheLinkAndTextChoicesHaveTheirValuesAndDefaults) {
     struct Case {
         const char *name;
@@ -56,7 +58,13 @@ TEST_F(PreferencesStore, TheLinkAndTextChoicesHaveTheirValuesAndDefaults) {
     const Case cases[] = {
         {"reopenLink", {"on", "off"}, &Preferences::reopenLink, REOPEN_ON},
         {"timestamps", {"off", "on"}, &Preferences::timestamps, TIMES_OFF},
-        {"escapeSequences", {"remove", "raw"}, &Preferences::escapeSequences, ESCAPES_REMOVED},
+        {"escapeSequences",
+         {"color", "remove", "raw"},
+         &Preferences::escapeSequences,
+         ESCAPES_COLOR},
+        {"encoding", {"utf-8", "latin-1"}, &Preferences::encoding, ENCODING_UTF8},
+        {"longLines", {"wrap", "cut"}, &Preferences::longLines, LONG_LINES_WRAP},
+        {"carriageReturn", {"overwrite", "drop"}, &Preferences::carriageReturn, CR_OVERWRITE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +136,7 @@ TEST_F(PreferencesStore, StartUpReadsThemAndTheSaveWritesThemBesideTheRecord) {
     ServeRequest(UM_SAVESETTINGS, 0, 0);
     CloseProfile();
     ProfileHandle p = ProfileOpen("ZELVON.INI");
-    char text[128] = {};
+    char text[256] = {};
     const std::string want = "dumpDialect=u-boot\n" + std::string(kOthers) + "later=1\n";
     EXPECT_EQ(ProfileRead(p.get(), "Zelvon", "Preferences", text, sizeof text - 1), want.size());
     EXPECT_EQ(text, want);

@@ -74,10 +74,12 @@ TEST_F(ZelvonProfileTool, ShowOnAMissingProfileCreatesItWithTheDefaults) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
     // The record's fields, then the preferences stored beside it.
-    const std::vector<std::string> preferences = {"dumpDialect=classic", "reopenLink=on",
-                                                  "timestamps=off", "escapeSequences=remove"};
+    const std::vector<std::string> preferences = {
+        "dumpDialect=classic", "reopenLink=on",  "timestamps=off",          "escapeSequences=color",
+        "encoding=utf-8",      "longLines=wrap", "carriageReturn=overwrite"};
     ASSERT_EQ(lines.size(), ProfileFields().size() + preferences.size());
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), preferences);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - ptrdiff_t(preferences.size()), lines.end()),
+              preferences);
     lines.resize(lines.size() - preferences.size());
     UserProfileStruct d;
     BuildDefaultProfile(&d, WindowPlacement{});
@@ -167,10 +169,12 @@ TEST_F(ZelvonProfileTool, TheToolShowsWhatTheProgramSaved) {
     const ToolRun show = Tool(dir_, {"show"});
     ASSERT_EQ(show.status, 0) << show.err;
     std::vector<std::string> lines = Lines(show.out);
-    const std::vector<std::string> preferences = {"dumpDialect=gdb", "reopenLink=off",
-                                                  "timestamps=on", "escapeSequences=raw"};
+    const std::vector<std::string> preferences = {
+        "dumpDialect=gdb", "reopenLink=off", "timestamps=on",           "escapeSequences=raw",
+        "encoding=utf-8",  "longLines=wrap", "carriageReturn=overwrite"};
     ASSERT_EQ(lines.size(), ProfileFields().size() + preferences.size());
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), preferences);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - ptrdiff_t(preferences.size()), lines.end()),
+              preferences);
     lines.resize(lines.size() - preferences.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const ProfileField &f = ProfileFields()[i];

@@ -219,7 +219,8 @@ TEST_F(Dialects, ThePreferencesDialogChoosesTheDialectAndTheSaveKeepsIt) {
     auto store = ProfileOpen("ZELVON.INI");
     char stored[128] = {};
     const char *want = "dumpDialect=qemu-xp\nreopenLink=on\ntimestamps=off\n"
-                       "escapeSequences=remove\n";
+                       "escapeSequences=color\nencoding=utf-8\nlongLines=wrap\n"
+                       "carriageReturn=overwrite\n";
     EXPECT_EQ(ProfileRead(store.get(), "Zelvon", "Preferences", stored, sizeof stored - 1),
               std::strlen(want));
     EXPECT_STREQ(stored, want);

@@ -149,7 +149,7 @@ class DumpCommand : public ::testing::Test {
     static void Clear() {
         std::lock_guard lock(g_lock);
         g_events.clear();
-        SendMsg(s_display, UM_ERASEALL);
+        SendEraseAll(s_display);
     }
     // Types the line and hands it to the engine as the client does on Enter.
     void Send(const std::string &line) {

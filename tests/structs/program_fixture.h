@@ -119,7 +119,7 @@ class ProgramTest : public ::testing::Test {
     // Types a line into the command entry field and presses Enter; returns once the client
     // is enabled again. The display starts empty, so what it then holds is the answer.
     void Type(const std::string &line, int limitMs = 20000) {
-        SendMsg(g_app.display, UM_ERASEALL);
+        SendEraseAll(g_app.display);
         SetWindowText(g_app.entry, line);
         ASSERT_TRUE(SimulateKey(g_app.entry, VK_NEWLINE, '\r'));
         ASSERT_TRUE(g_app.busy.load()) << "Enter makes a request";

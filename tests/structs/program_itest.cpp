@@ -9,7 +9,6 @@
 #include "core/link_state.h"
 #include "core/log_file.h"
 #include "display/display_window.h"
-#include "display/view_text.h"
 #include "platform/os/profile_store.h"
 #include "platform/testing/test_devices.h"
 #include "platform/testing/test_input.h"
@@ -160,7 +159,7 @@ TEST_F(Program, TheStructListViewsLayoutsAndJumpsByLetter) {
     SendMsg(g_app.client, MSG_COMMAND, CMD_STRUCT_LIST, CMDSRC_MENU);
     ProcessEvents(50);
 
-    SendMsg(g_app.display, UM_ERASEALL);
+    SendEraseAll(g_app.display);
     ASSERT_TRUE(SelectItem(list, IDC_STRUCT_LIST, "KSEM"));
     PressItem(list, IDC_STRUCT_VIEW);
     EXPECT_EQ(Shown(), (Strings{"Structure tag:KSEM\n", " Field name            len size +off\n",
@@ -259,7 +258,7 @@ TEST_F(Program, ASilentDebuggerEndsTheCaptureAfterTenSeconds) {
     StartProgram();
     Configure(false, kPreprocess, false);
     // XOFF holds the simulator's output: it answers nothing until XON.
-    SendMsg(g_app.display, UM_ERASEALL);
+    SendEraseAll(g_app.display);
     ASSERT_TRUE(SimulateKey(g_app.client, VK_NONE, 's', KF_CTRL));
     ASSERT_TRUE(ProcessEventsUntil([] { return !g_app.busy; }, 5000));
     const auto start = std::chrono::steady_clock::now();

@@ -60,7 +60,7 @@ class StructList : public ::testing::Test {
         SetParserDiagnostics(nullptr);
         ASSERT_NE(s_dialog, 0u);
         ShowWindow(s_dialog, true);
-        SendMsg(s_display, UM_ERASEALL);
+        SendEraseAll(s_display);
     }
     void TearDown() override {
         SetParserDiagnostics(stderr);
@@ -178,13 +178,13 @@ TEST_F(StructList, ViewDoubleClickAndEnterShowTheLayout) {
     PressItem(s_dialog, IDC_STRUCT_VIEW);
     EXPECT_EQ(Shown(), layout);
 
-    SendMsg(s_display, UM_ERASEALL);
+    SendEraseAll(s_display);
     ASSERT_TRUE(SimulateListDoubleClick(s_dialog, IDC_STRUCT_LIST, 1));
     EXPECT_EQ(Selected(), "t");
     EXPECT_EQ(Shown(), (Strings{"Structure tag:t\n", " Field name            len size +off\n",
                                 " l                    0004 0001 +0000\n", " Length = 0004\n"}));
 
-    SendMsg(s_display, UM_ERASEALL);
+    SendEraseAll(s_display);
     ASSERT_TRUE(SelectItem(s_dialog, IDC_STRUCT_LIST, "s"));
     ASSERT_TRUE(Key(VK_NEWLINE, '\r'));
     EXPECT_EQ(Shown(), layout);

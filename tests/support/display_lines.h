@@ -2,7 +2,7 @@
 // expect to be shown.
 #pragma once
 
-#include "display/display_window.h"
+#include "display/display_data.h"
 #include "display/scrollback.h"
 #include "platform/ui/window.h"
 
@@ -18,9 +18,10 @@ inline std::vector<std::string> DisplayLines(Window display) {
     std::vector<std::string> out;
     if (!d)
         return out;
-    uint32_t s = SlotMinus(d->ring.newest, d->ring.lineCount - 1);
-    for (uint32_t i = 0; i < d->ring.lineCount; ++i, s = SlotAfter(s))
-        out.push_back(d->ring.lines[s] ? d->ring.lines[s] : "");
+    const Scrollback &ring = d->ring;
+    uint32_t s = SlotMinus(ring.newest, ring.lineCount - 1);
+    for (uint32_t i = 0; i < ring.lineCount; ++i, s = SlotAfter(s))
+        out.push_back(ring.line(s) ? ring.line(s) : "");
     return out;
 }
 

@@ -74,8 +74,8 @@ MsgResult RecordingWindow::take(Msg msg, MsgParam mp1, MsgParam mp2) {
         size_t piece = 0;
         // A batch its sender made itself, without reads, counts as one read.
         std::vector<uint32_t> reads = batch->readEnds;
-        if (reads.empty() || reads.back() != batch->count())
-            reads.push_back(uint32_t(batch->count()));
+        if (reads.empty() || reads.back() != batch->pieceCount())
+            reads.push_back(uint32_t(batch->pieceCount()));
         for (uint32_t end : reads) {
             std::vector<std::string> &pieces = record_.batches.emplace_back();
             for (; piece < end; ++piece) {
@@ -89,15 +89,12 @@ MsgResult RecordingWindow::take(Msg msg, MsgParam mp1, MsgParam mp2) {
         return 1;
     }
     if (msg == UM_APPENDTEXT) {
-        char *text = reinterpret_cast<char *>(mp1);
-        {
-            std::lock_guard lock(mutex_);
-            const std::string piece = text ? text : "";
-            record_.texts.push_back(piece);
-            record_.pieces.push_back(piece);
-            record_.shown += piece;
-        }
-        std::free(text);
+        const OwnedText text = TakeAppendText(mp1);
+        std::lock_guard lock(mutex_);
+        const std::string piece = text ? text.get() : "";
+        record_.texts.push_back(piece);
+        record_.pieces.push_back(piece);
+        record_.shown += piece;
         return 1;
     }
     {
