@@ -223,33 +223,38 @@ static const char *why_no_break(LinkMedium medium) {
     return "it is closed.";
 }
 
-LinkPort::BreakResult LinkPort::sendBreak(std::string *why) {
+LinkPort::BreakResult LinkPort::sendBreak(const char *after, size_t n, std::string *why) {
     std::lock_guard lock(lock_);
     const LinkHandle h = handle_;
     if (!h) {
         *why = "A break cannot be sent: no port or pipe is open.";
         return BreakResult::Refused;
     }
-    if (telnet_) {
-        std::string on, off;
-        {
-            std::lock_guard hold(telnet_->lock);
-            telnet_->codec.breakCommand(true, &on);
-            telnet_->codec.breakCommand(false, &off);
+    if (!telnet_) {
+        const LinkMedium medium = LinkMediumOf(h);
+        if (medium != LinkMedium::SerialLine || !SerialSendBreak(h)) {
+            *why = std::string("A break cannot be sent on this link: ") + why_no_break(medium);
+            return BreakResult::Refused;
         }
-        if (!LinkWrite(h, on.data(), on.size()))
-            return BreakResult::Failed;
-        // The telnet BREAK command has no end: the server makes the break as long as it does.
-        if (off.empty())
-            return BreakResult::Sent;
-        SleepMs(kBreakMs);
-        return LinkWrite(h, off.data(), off.size()) ? BreakResult::Sent : BreakResult::Failed;
+        return n == 0 || LinkWrite(h, after, n) ? BreakResult::Sent : BreakResult::Failed;
     }
-    const LinkMedium medium = LinkMediumOf(h);
-    if (medium == LinkMedium::SerialLine && SerialSendBreak(h))
-        return BreakResult::Sent;
-    *why = std::string("A break cannot be sent on this link: ") + why_no_break(medium);
-    return BreakResult::Refused;
+    std::string on, off, key;
+    {
+        std::lock_guard hold(telnet_->lock);
+        telnet_->codec.breakCommand(true, &on);
+        telnet_->codec.breakCommand(false, &off);
+        telnet_->codec.escape(after, n, &key);
+    }
+    if (!LinkWrite(h, on.data(), on.size()))
+        return BreakResult::Failed;
+    // The telnet BREAK command has no end: the server makes the break as long as it does.
+    if (!off.empty()) {
+        SleepMs(kBreakMs);
+        off += key;
+        key = std::move(off);
+    }
+    return key.empty() || LinkWrite(h, key.data(), key.size()) ? BreakResult::Sent
+                                                               : BreakResult::Failed;
 }
 
 void LinkPort::setReadTimeout(int32_t readTimeout) {

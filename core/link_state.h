@@ -101,9 +101,11 @@ class LinkPort {
     enum class BreakResult { Sent, Refused, Failed };
     // Sends a line break of a quarter of a second: tcsendbreak on a serial line; on a telnet
     // link SET-CONTROL break on, a quarter of a second, break off where the server takes the
-    // serial port control, else the telnet BREAK command. Refused (nothing sent) on a link
-    // that cannot carry one, with the alert's sentence in `why`; Failed when the write failed.
-    BreakResult sendBreak(std::string *why);
+    // serial port control, else the telnet BREAK command. Then the n bytes `after` (SysRq's
+    // key), in the same hold of the lock, so no other writer's bytes come between. Refused
+    // (nothing sent) on a link that cannot carry a break, with the alert's sentence in `why`;
+    // Failed when a write failed.
+    BreakResult sendBreak(const char *after, size_t n, std::string *why);
 
     // Where the notices of a telnet link go; none until set.
     void setNoticeSink(LinkNoticeSink sink) { noticeSink_ = sink; }

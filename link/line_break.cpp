@@ -33,8 +33,10 @@ static RequestAnswer broken() {
 }
 
 RequestAnswer HandleSendBreak(Window, MsgParam key) {
+    // The kernel takes the key as SysRq's within 5 s of the break; it goes right after it.
+    const char letter = char(key & 0xFF);
     std::string why;
-    switch (g_link.port.sendBreak(&why)) {
+    switch (g_link.port.sendBreak(&letter, key != 0 ? 1 : 0, &why)) {
     case LinkPort::BreakResult::Refused:
         // A dropped link waiting to be opened again is no link for the moment.
         if (g_link.linkDown.load() == LINK_REOPENING)
@@ -43,9 +45,5 @@ RequestAnswer HandleSendBreak(Window, MsgParam key) {
     case LinkPort::BreakResult::Failed: return broken();
     case LinkPort::BreakResult::Sent: break;
     }
-    // The kernel takes the key as SysRq's within 5 s of the break; it goes at once.
-    const char letter = char(key & 0xFF);
-    if (key != 0 && !LinkSend(&letter, 1))
-        return broken();
     return AnswerNow(1);
 }
