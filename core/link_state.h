@@ -125,9 +125,8 @@ class LinkPort {
     // The kind of the handle opened last; it stays after the close.
     LinkKind kind() const { return LinkKind(kind_.load()); }
 
-    struct TelnetLink;
-
   private:
+    struct TelnetLink;
     std::shared_ptr<TelnetLink> telnetFor(LinkHandle taken) const;
     bool writeRaw(LinkHandle taken, const std::string &bytes);
 
