@@ -1,7 +1,7 @@
 // A telnet link is read as any pipe once its commands are out: the test plays the server on a
 // real TCP socket. Commands alone make no read (a macro's capture counts none), the codec's
 // answers go out at once, and what the display, the log and a macro get is the data without
-// the commands, escape sequences taken out as on any link.
+// the commands, escape sequences taken out as on any link. And the names that open one.
 #include "link_test_support.h"
 
 #include <string>
@@ -57,6 +57,53 @@ TEST_F(TelnetRead, TheDisplayAndTheLogGetTheDataWithoutCommandsOrEscapes) {
     // What is sent goes escaped: the server reads the byte 255 doubled.
     ASSERT_TRUE(LinkSend("\xff\r", 2));
     EXPECT_EQ(peer.readSome(3, 10000), "\xff\xff\r");
+}
+
+// The telnet names in any case, with rfc2217:// as a second spelling; bad ones say why.
+TEST(TelnetNames, OpenAsTelnetLinksOrSayWhyNot) {
+    TestServer server;
+    ASSERT_TRUE(server.listenTcp(0));
+    const std::string port = std::to_string(server.port());
+    for (const std::string name :
+         {"telnet:127.0.0.1:" + port, "TELNET:localhost:" + port, "rfc2217://127.0.0.1:" + port,
+          "RFC2217://127.0.0.1:" + port + "/"}) {
+        SCOPED_TRACE(name);
+        LinkPort link;
+        std::string why;
+        ASSERT_TRUE(link.open(name.c_str(), &why)) << why;
+        EXPECT_TRUE(link.telnet());
+        EXPECT_TRUE(link.programsLine());
+        EXPECT_EQ(link.kind(), LINK_PIPE);
+        TestStream peer = server.accept(10000);
+        EXPECT_EQ(peer.readSome(3, 10000), "\xff\xfb\x00"s) << "WILL BINARY first";
+        link.close();
+        EXPECT_FALSE(link.telnet());
+    }
+    struct Case {
+        std::string name, why;
+    };
+    const Case cases[] = {
+        {"telnet:", "Not a telnet address (expected telnet:HOST:PORT or rfc2217://HOST:PORT)"},
+        {"telnet:127.0.0.1", "Not a telnet address"},
+        {"rfc2217://:" + port, "Not a telnet address"},
+        {"rfc2217://127.0.0.1:", "Not a telnet address"},
+        {"telnet:127.0.0.1:1", "Connection refused"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkPort link;
+        std::string why;
+        EXPECT_FALSE(link.open(c.name.c_str(), &why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_FALSE(link.telnet());
+    }
+    // A plain tcp: name is no telnet link.
+    LinkPort plain;
+    std::string why;
+    ASSERT_TRUE(plain.open(("tcp:127.0.0.1:" + port).c_str(), &why)) << why;
+    EXPECT_FALSE(plain.telnet());
+    EXPECT_FALSE(plain.programsLine());
+    plain.close();
 }
 
 } // namespace
