@@ -3,6 +3,7 @@
 #include "core/utf8.h"
 
 #include "core/byte_view.h"
+
 namespace {
 
 bool continuation(unsigned char c) {

@@ -2,6 +2,7 @@
 #include "settings/profile_fields.h"
 
 #include "core/byte_view.h"
+
 #include <charconv>
 #include <cstddef>
 #include <cstdio>

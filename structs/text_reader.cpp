@@ -2,6 +2,7 @@
 #include "structs/text_reader.h"
 
 #include "core/byte_view.h"
+
 #include <cstring>
 
 static constexpr size_t kBufferSize = 64 * 1024;
