@@ -65,7 +65,7 @@ static MsgResult on_create(Window w) {
     g_app.busy = g_app.startupComplete = g_app.closing = 0;
     g_app.reviewMode = g_app.directMode = 0;
     g_app.pausePresses = 0;
-    SetWindowWord(w, reinterpret_cast<uintptr_t>(&g_profile));
+    SetWindowWordTo(w, &g_profile);
     g_app.client = w;
     g_app.frame = FrameOf(w);
     SendMsg(w, UM_DISABLE);
@@ -272,9 +272,7 @@ static MsgResult run_command(Window w, uint32_t id) {
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
     case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
     case CMD_PRINTER_SETUP: PrinterSetupCommand(g_app.frame); return 0;
-    case CMD_MODEM:
-        post_request(w, UM_SENDLINE, reinterpret_cast<MsgParam>(kModemEscape));
-        return 0;
+    case CMD_MODEM: post_request(w, UM_SENDLINE, FixedTextParam(kModemEscape)); return 0;
     case CMD_ABOUT: show_about(); return 0;
     case CMD_STRUCT_LIST:
         if (g_app.structListDialog) {

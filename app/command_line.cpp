@@ -18,9 +18,6 @@
 #include <cctype>
 #include <cstring>
 
-// One line of work text: 399 characters and the terminating zero.
-static constexpr size_t kLineSize = 400;
-
 // Whether a dropped link is about to be, or being, opened again by itself.
 static bool waiting_for_reopen() {
     return g_link.linkDown != LINK_UP && g_preferences.reopenLink == REOPEN_ON;
@@ -103,8 +100,8 @@ static RequestAnswer on_search(char *text) {
 
 static RequestAnswer on_entry_line(Window requester) {
     // Room for the carriage return that a plain command gets.
-    char text[kLineSize + 1] = {};
-    TakeEntryLine(text, kLineSize);
+    char text[kEntryLineSize + 1] = {};
+    TakeEntryLine(text, kEntryLineSize);
     save_in_history(text);
 
     // A line typed while a dropped link waits to be reopened goes nowhere: it stays in the
@@ -143,7 +140,7 @@ static RequestAnswer on_entry_line(Window requester) {
 
 RequestAnswer HandleSendLine(Window requester, MsgParam fixedText) {
     if (fixedText)
-        return on_fixed_text(reinterpret_cast<const char *>(fixedText));
+        return on_fixed_text(FixedTextOf(fixedText));
     return on_entry_line(requester);
 }
 

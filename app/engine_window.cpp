@@ -66,9 +66,12 @@ static MsgResult on_create(Window w) {
     return 0;
 }
 
+// Lets what the receive thread sent last reach the display and the log before they close.
+constexpr unsigned kCloseSettleMs = 900;
+
 static MsgResult on_close(Window w) {
     CloseLinkForShutdown();
-    SleepMs(900);
+    SleepMs(kCloseSettleMs);
     if (LogIsOpen())
         LogClose();
     SendMsg(w, UM_SAVESETTINGS, 0);

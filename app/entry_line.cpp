@@ -10,13 +10,11 @@
 #include <cstring>
 
 namespace {
-// One line of work text, as the engine reads it.
-constexpr size_t kLineSize = 400;
 // A line the debugger does not echo (or a search) still shows the emptied field this soon.
 constexpr uint32_t kClearShownWithinMs = 30;
 
 // Filled by the client while it is enabled, emptied by the engine's request: never both.
-char g_line[kLineSize];
+char g_line[kEntryLineSize];
 size_t g_length = 0;
 std::atomic<bool> g_handedOver{false};
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+// One line of work text, as the engine reads it: 399 characters and the terminating zero.
+inline constexpr size_t kEntryLineSize = 400;
+
 // On the user-interface thread, just before UM_SENDLINE (mp2 0) is posted: the entry field's
 // text is copied for the engine, so the engine need not wait on this thread to read it. The
 // client refuses input until the request is answered, so the text cannot change meanwhile.

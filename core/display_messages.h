@@ -45,6 +45,9 @@ enum : uint32_t {
     DN_WORDEND = 19,
 };
 
+// The length of a line's time stamp, "[HH:MM:SS.mmm] ".
+constexpr uint32_t LINE_STAMP_BYTES = 15;
+
 // Bytes a sender has posted and the display not yet consumed. A fast peer (a local socket
 // can deliver far more than the display draws) must not pile up batches without bound, so the
 // sender waits while too many are in flight.
@@ -67,6 +70,10 @@ struct AppendBatch {
     // Plain text has neither, and costs nothing.
     TextAttr startAttr;
     std::vector<AttrChange> changes;
+    // The pieces that begin a line with its time stamp ("[HH:MM:SS.mmm] ", LINE_STAMP_BYTES
+    // bytes), by index, in order: the stamp is no part of the line's text that a carriage
+    // return goes back to, nor of the prompt the line shows.
+    std::vector<uint32_t> stamped;
     BatchCredit *credit = nullptr;
     uint64_t bytes = 0; // what the batch holds, counted against its credit
 

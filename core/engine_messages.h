@@ -25,3 +25,12 @@ enum EngineMsg : Msg {
     UM_ALERT_FIRST = MSG_USER + 50, // 4146..4151: posted on to the client unchanged
     UM_ALERT_LAST = MSG_USER + 55,
 };
+
+// UM_SENDLINE's mp2: 0 for the command line's text, else a fixed text (a key's control string,
+// the modem escape) that lives for the whole process, since the engine reads it after the post.
+inline MsgParam FixedTextParam(const char *text) {
+    return ParamOf(text);
+}
+inline const char *FixedTextOf(MsgParam mp2) {
+    return ParamAs<const char>(mp2);
+}

@@ -2,6 +2,8 @@
 // sub-negotiations, and the escaping of data to send.
 #include "core/telnet_codec.h"
 
+#include "core/byte_view.h"
+
 #include <utility>
 
 using namespace telnet;
@@ -211,8 +213,7 @@ void TelnetCodec::subnegotiation(std::string *replies) {
         // An empty signature asks for ours.
         if (sbLength_ == 1 && signaturesSent_ < kMaxSignatures) {
             ++signaturesSent_;
-            put_com_port(replies, CPC_SIGNATURE, reinterpret_cast<const uint8_t *>(kSignature),
-                         sizeof kSignature - 1);
+            put_com_port(replies, CPC_SIGNATURE, AsBytes(kSignature), sizeof kSignature - 1);
         }
         return;
     }

@@ -2,13 +2,14 @@
 // local time at which its first byte was read, to the millisecond.
 #pragma once
 
+#include "core/display_messages.h"
 #include "platform/os/clock.h"
 
 #include <cstddef>
 #include <string>
 
 // "[HH:MM:SS.mmm] ", the form of every stamp.
-constexpr size_t LINE_STAMP_LENGTH = 15;
+constexpr size_t LINE_STAMP_LENGTH = LINE_STAMP_BYTES;
 
 struct LineStamper {
     bool atLineStart = true; // the next byte begins a line

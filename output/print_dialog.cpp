@@ -4,11 +4,11 @@
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
-#include "output/print_menu.h"
 #include "output/print_text.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
+#include "resources/menu_ids.h"
 
 // Set and cleared on the user-interface thread only.
 static bool g_printing = false;

@@ -124,7 +124,9 @@ class CommandDispatch : public ::testing::Test {
         ASSERT_NE(g_w.display, 0u);
         ASSERT_NE(g_w.entry, 0u);
         ASSERT_NE(g_w.engine, 0u);
-        SetDesktopRecorder({.alarm = [](Alarm a) { g_alarms += a == Alarm::Note ? 1 : 100; }});
+        DesktopRecorder r;
+        r.alarm = [](Alarm a) { g_alarms += a == Alarm::Note ? 1 : 100; };
+        SetDesktopRecorder(r);
     }
     static void TearDownTestSuite() {
         SetDesktopRecorder({});

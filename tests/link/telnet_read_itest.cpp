@@ -64,7 +64,7 @@ TEST(TelnetNames, OpenAsTelnetLinksOrSayWhyNot) {
     TestServer server;
     ASSERT_TRUE(server.listenTcp(0));
     const std::string port = std::to_string(server.port());
-    for (const std::string name :
+    for (const std::string &name :
          {"telnet:127.0.0.1:" + port, "TELNET:localhost:" + port, "rfc2217://127.0.0.1:" + port,
           "RFC2217://127.0.0.1:" + port + "/"}) {
         SCOPED_TRACE(name);
