@@ -6,12 +6,14 @@
 #include "app/engine_window.h"
 #include "app/entry_field.h"
 #include "app/status_note.h"
+#include "app/sysrq_dialog.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
+#include "link/line_break.h"
 #include "link/link_session.h"
 #include "macro/macro_hook.h"
 #include "output/log_dialog.h"
@@ -170,6 +172,19 @@ static MsgResult on_link_broken(Window w) {
     return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
 }
 
+static MsgResult on_break_refused() {
+    alert(TakeBreakRefusal().c_str());
+    return 0;
+}
+
+// A break, and SysRq's key after it when there is one. Review mode ends first, as for the
+// Break key, so what the kernel answers is seen as it arrives.
+static void send_break(Window w, uint32_t key) {
+    if (g_app.reviewMode)
+        SendSetReview(g_app.display, false);
+    post_request(w, UM_SENDBREAK, key);
+}
+
 static MsgResult on_file_not_found() {
     alert(with_reason("File not found.", TakeMacroNotFoundReason()).c_str());
     return 0;
@@ -272,6 +287,11 @@ static MsgResult run_command(Window w, uint32_t id) {
         CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
         return 0;
     case CMD_ERASE: SendEraseAll(g_app.display); return 0;
+    case CMD_SEND_BREAK: send_break(w, 0); return 0;
+    case CMD_SYSRQ:
+        if (const uint32_t key = RunSysRqDialog(g_app.frame))
+            send_break(w, key);
+        return 0;
     case CMD_DIRECT: {
         g_app.directMode = g_app.directMode ? 0 : 1;
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);
@@ -361,6 +381,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_PARSEERROR: return on_parse_error();
     case UM_STATUS: return on_status();
     case UM_FILENOTFOUND: return on_file_not_found();
+    case UM_BREAKREFUSED: return on_break_refused();
     case UM_OPENFAILED: return on_open_failed(w);
     case UM_LINKBROKEN: return on_link_broken(w);
     case UM_SAVEFAILED: alert(kSaveFailedText); return 0;
