@@ -145,7 +145,7 @@ static RequestAnswer on_entry_line(Window requester) {
 
 RequestAnswer HandleSendLine(Window requester, MsgParam fixedText) {
     if (fixedText)
-        return on_fixed_text(reinterpret_cast<const char *>(fixedText));
+        return on_fixed_text(FixedTextOf(fixedText));
     return on_entry_line(requester);
 }
 

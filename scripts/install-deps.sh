@@ -12,6 +12,9 @@ packages=(
     qemu-system-x86 busybox-static linux-image-cloud-amd64
     # the initramfs-prompt test boots that kernel with Debian's own initramfs
     initramfs-tools
+    # telnet links are tested against a real console server, ser2net, serving a
+    # pseudo-terminal, with strace showing what it asks of the line
+    ser2net strace
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
     # the dialog text tests also try a condensed face, whose texts are wide for their size
