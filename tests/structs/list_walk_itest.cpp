@@ -477,8 +477,9 @@ TEST_P(ListWalkDialect, WalksTheListsToEachStop) {
     }
     EXPECT_TRUE(boxes_.empty());
     // Only the reads of the walks went to the debugger: no classic request in another dialect.
-    if (d.stored[0])
+    if (d.stored[0]) {
         EXPECT_EQ(Received().find("db "), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialect, ListWalkDialect, ::testing::ValuesIn(kDialects),
