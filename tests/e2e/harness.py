@@ -36,6 +36,12 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+# The display's text as a line a row, one byte a character, with escape sequences and
+# carriage returns taken out: what the tests that do not test those preferences expect.
+TEXT_AS_BEFORE = {"encoding": "latin-1", "longLines": "cut", "escapeSequences": "remove",
+                  "carriageReturn": "drop"}
+
+
 class HarnessError(Exception):
     """The test could not be carried out, or the program under test misbehaved."""
 
@@ -366,7 +372,11 @@ class Session:
         return _run([self.profile_exe, "--file", os.path.join(work, "ZELVON.INI"), *args],
                     env=self.env()).stdout
 
-    def set_profile(self, work, **fields):
+    def set_profile(self, work, text_defaults=False, **fields):
+        """Sets profile fields. The display's text is set as these tests were written for it
+        (TEXT_AS_BEFORE) unless `text_defaults`, or a field given, says otherwise."""
+        if not text_defaults:
+            fields = {**TEXT_AS_BEFORE, **fields}
         for name, value in fields.items():
             self.profile_tool(work, "set", f"{name}={value}")
 
