@@ -24,7 +24,7 @@ QUIET_S = 0.8
 REFERENCE = "0123456789"
 UTF8 = "Grüße — ✓ µs °C"  # 15 cells
 CJK = "中文漢字"  # four wide characters, 8 cells
-LONG = "".join("%03d-abcdef " % i for i in range(27))[:300]
+LONG = "".join("%03d-abcdef " % i for i in range(28))[:300]  # no blank at its end
 RED_WORD = "FAILURE"
 PROGRESS = b"progress 10%\rprogress 50%\rprogress 100%\n"
 PALETTE_RED = (0xC0, 0x1C, 0x28)  # the light theme's red
@@ -90,7 +90,10 @@ def copied_lines(s, app, scale):
     app.key("alt+y")
     harness.wait_until("the clipboard to take the marked lines",
                        lambda: more.selection(s) != b"sentinel", 5)
-    lines = more.selection(s).decode("utf-8", "replace").split("\r\n")
+    copied = more.selection(s)
+    with open(os.path.join(s.artifacts, "copied.txt"), "ab") as f:
+        f.write(copied + b"\n----\n")
+    lines = copied.decode("utf-8", "replace").split("\r\n")
     app.key("alt+u")
     time.sleep(QUIET_S)
     return lines
@@ -117,7 +120,7 @@ def check_colours(c, s, app, what, log_path):
 
 def check_progress(c, s, app, what, scale):
     lines = copied_lines(s, app, scale)
-    c.check("progress 100%" in lines and not any("progress 10%" in l for l in lines),
+    c.check("progress 100%" in lines and not any(l.startswith("progress 10%") for l in lines),
             f"{what}: the progress line shows its last state only")
 
 
@@ -182,7 +185,8 @@ def case_console(c, s, scale):
         lines = copied_lines(s, app, scale)
         c.check(UTF8 in lines and CJK in lines, f"{what}: a copy has the UTF-8 and CJK lines")
         c.check(LONG in lines, f"{what}: a copy has the 300-character line whole")
-        c.check("progress 100%" in lines and not any("progress 10%" in l for l in lines),
+        c.check("progress 100%" in lines and
+                not any(l.startswith("progress 10%") for l in lines),
                 f"{what}: the progress line shows its last state only")
         harness.close_app(c, app)
 
