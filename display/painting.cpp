@@ -254,6 +254,15 @@ void PaintDisplay(const DisplayData *d, PaintContext *pc) {
             break;
         const std::string_view shown = d->ring.shown(s);
         const uint32_t lineRows = RowsOfSlot(view, s);
+        // A wrapped line wholly outside what is being painted is not broken into rows: its
+        // rows would be clipped away.
+        const uint32_t onScreen = std::min<uint32_t>(at.row + 1, rows - row);
+        if (lineRows > 1 &&
+            (int32_t(row + onScreen) * h <= update.bottom || int32_t(row) * h >= update.top)) {
+            row += onScreen;
+            at = LastRowOf(view, SlotBefore(s));
+            continue;
+        }
         const std::vector<WrapRow> starts =
             lineRows > 1 ? RowStarts(view, s) : std::vector<WrapRow>{WrapRow{}};
         RowLook base;

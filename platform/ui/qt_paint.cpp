@@ -14,14 +14,21 @@ QColor ToQColor(Color c) {
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
-// The painter clipped to a row while it lives.
+// The painter clipped to a row while it lives, unless what is being painted lies within the
+// row anyway (the repaint of one row, as an echo brings).
 class RowClip {
   public:
-    RowClip(QPainter *p, const QRect &row) : p_(p) {
+    RowClip(QPainter *p, const QRect &row, const QRect &painted)
+        : p_(row.contains(painted) ? nullptr : p) {
+        if (!p_)
+            return;
         p_->save();
         p_->setClipRect(row, Qt::IntersectClip);
     }
-    ~RowClip() { p_->restore(); }
+    ~RowClip() {
+        if (p_)
+            p_->restore();
+    }
     RowClip(const RowClip &) = delete;
     RowClip &operator=(const RowClip &) = delete;
 
@@ -81,7 +88,7 @@ void QtPaintContext::drawText(int32_t x, int32_t y, std::string_view text, Color
     // A row's text touches its own row only: a paint of that row alone then leaves the same
     // pixels as a paint of the whole window, however far a glyph reaches (accents above
     // capitals and some descenders do, by a part of a pixel, more so at a scale of 2).
-    const RowClip clip(p_, rowBox(baseline));
+    const RowClip clip(p_, rowBox(baseline), update_);
     if (plain)
         p_->drawGlyphRun(QPointF(x, baseline), run);
     else
@@ -138,7 +145,7 @@ void QtPaintContext::drawCells(int32_t x, int32_t y, std::string_view text,
     if (cells.empty() || !rowDue(x, baseline))
         return;
     painted_ = true;
-    const RowClip clip(p_, rowBox(baseline));
+    const RowClip clip(p_, rowBox(baseline), update_);
     if (!cells_) {
         // Not a font of the list: each cell by the general layout, at the painter's pitch.
         const qreal pitch = LayoutCellWidth(p_->font());
