@@ -13,6 +13,7 @@
 #include "platform/ui/keys.h"
 #include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/support/recording_window.h"
 
@@ -767,6 +768,32 @@ TEST_F(CellPaint, ALongLineWrapsOverRowsWithNothingLost) {
         joined += line.substr(
             rows[r].begin, (r + 1 < rows.size() ? rows[r + 1].begin : line.size()) - rows[r].begin);
     EXPECT_EQ(joined, line);
+    compare_screen();
+}
+// The Preferences dialog changes how lines are laid out while they are shown: the display
+// lays them out afresh when told, in review mode keeping the text of its lowest row there.
+TEST_F(CellPaint, APreferenceChangedLaysTheLinesOutAfresh) {
+    for (int i = 0; i < 30; ++i)
+        run(text(std::to_string(i) + " " + long_line(150) + "\n"));
+    settle();
+    const uint32_t newest = d_->ring.newest;
+    ASSERT_GT(RowsOfSlot(d_->view, newest), 1u);
+    compare_screen();
+
+    g_preferences.longLines = LONG_LINES_CUT;
+    ASSERT_TRUE(SendTextLook(w_));
+    settle();
+    EXPECT_EQ(RowsOfSlot(d_->view, newest), 1u);
+    EXPECT_EQ(d_->view.bottomRow, 0u);
+    compare_screen();
+
+    run(key(VK_PAGEUP));
+    const uint32_t reviewed = d_->view.bottom;
+    g_preferences.longLines = LONG_LINES_WRAP;
+    ASSERT_TRUE(SendTextLook(w_));
+    settle();
+    EXPECT_EQ(d_->view.bottom, reviewed) << "the reviewed line stays lowest";
+    EXPECT_EQ(d_->view.bottomRow, 0u) << "its first row, where its first byte is";
     compare_screen();
 }
 } // namespace
