@@ -231,10 +231,12 @@ class ListWalkTest : public ProgramTest {
     std::string ClickOn(size_t line, size_t col) {
         SetWindowText(g_app.entry, "");
         const DisplayData *d = DisplayDataOf(g_app.display);
-        const int32_t height = RowHeight(d->fonts), width = CharWidth(d->fonts);
-        // Rows count from the bottom, where the newest line stands.
+        const int32_t height = RowHeight(d->fonts), cell64 = CellWidth64(d->fonts);
+        // Rows count from the bottom, where the newest line stands; the middle of the column's
+        // cell, where the screen shows it.
         const int32_t fromBottom = int32_t(Shown().size() - 1 - line);
-        SendMsg(g_app.display, MSG_BUTTON2DOWN, FromInt(int32_t(col) * width + width / 2),
+        const int32_t x = d->view.textLeft + (int32_t(col) * cell64 + cell64 / 2) / 64;
+        SendMsg(g_app.display, MSG_BUTTON2DOWN, FromInt(x),
                 FromInt(fromBottom * height + height / 2));
         ProcessEvents(20);
         char text[400] = {};
