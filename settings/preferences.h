@@ -2,6 +2,8 @@
 // stored beside the record as "name=value" lines under "Zelvon" / "Preferences".
 #pragma once
 
+#include "core/utf8.h"
+
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -32,7 +34,7 @@ enum LineTimes : uint32_t { TIMES_OFF = 0, TIMES_ON };
 enum EscapeHandling : uint32_t { ESCAPES_COLOR = 0, ESCAPES_REMOVED, ESCAPES_RAW };
 // How received bytes become characters in the display: UTF-8 (a byte that is not part of a
 // well-formed character shows as its Latin-1 character), or every byte its Latin-1 character.
-enum TextEncoding : uint32_t { ENCODING_UTF8 = 0, ENCODING_LATIN1 };
+enum EncodingChoice : uint32_t { ENCODING_UTF8 = 0, ENCODING_LATIN1 };
 // A line wider than the display goes on in the rows below it, or is cut at the window's edge
 // (with a horizontal scroll bar to see the rest).
 enum LongLines : uint32_t { LONG_LINES_WRAP = 0, LONG_LINES_CUT };
@@ -58,6 +60,10 @@ struct Preferences {
     std::string kept;
 };
 extern Preferences g_preferences;
+
+// The encoding preference as the text units name it: how received bytes, the command line and
+// the dialogs' texts are read as characters.
+TextEncoding PreferredEncoding();
 
 struct PreferenceChoice {
     const char *value; // as stored: "kdb"
