@@ -12,6 +12,7 @@
 struct PrintedRun {
     uint32_t column = 0;
     std::string text; // UTF-8
+    bool operator==(const PrintedRun &) const = default;
 };
 
 // The runs of one trimmed line. In Latin-1 every byte is its character, all in one run from

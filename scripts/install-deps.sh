@@ -14,6 +14,8 @@ packages=(
     initramfs-tools
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
+    # the display draws a character its font lacks from a fallback font: CJK text from this one
+    fonts-wqy-microhei
     # the dialog text tests also try a condensed face, whose texts are wide for their size
     fonts-dejavu-extra
     # printing submits through libcups; the print tests run a private CUPS daemon, list its
