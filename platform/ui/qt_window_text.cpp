@@ -154,10 +154,13 @@ size_t CopyOut(const QString &text, char *buf, size_t size) {
 
 void LimitText(QLineEdit *edit, int limit) {
     edit->setMaxLength(limit);
-    if (auto *v = const_cast<ByteLimit *>(dynamic_cast<const ByteLimit *>(edit->validator())))
-        v->setLimit(limit);
-    else
-        edit->setValidator(new ByteLimit(limit, edit));
+    for (QValidator *v : edit->findChildren<QValidator *>(Qt::FindDirectChildrenOnly)) {
+        if (auto *bytes = dynamic_cast<ByteLimit *>(v)) {
+            bytes->setLimit(limit);
+            return;
+        }
+    }
+    edit->setValidator(new ByteLimit(limit, edit));
 }
 
 void SetWindowText(Window w, std::string_view text) {
