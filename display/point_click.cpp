@@ -2,6 +2,7 @@
 #include "display/point_click.h"
 
 #include "core/display_messages.h"
+#include "core/pointer_words.h"
 #include "core/text_trim.h"
 #include "core/utf8.h"
 #include "display/display_data.h"
@@ -11,7 +12,9 @@
 #include "display/view_update.h"
 #include "settings/user_profile.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static bool is_delimiter(char c, const char *delimiters, size_t size) {
@@ -136,7 +139,12 @@ void PointClick(DisplayData *d, int32_t x, int32_t y) {
     const size_t at = ColumnToByte(line, options, uint32_t(x / width));
     const char *delimiters = g_profile.delimiters;
     std::u32string word;
-    if (options.encoding == TextEncoding::Latin1) {
+    // The value of a structure pointer that fm or fl printed types the fm that follows it.
+    std::string follow;
+    if (PointerWordCommand(line, at, &follow)) {
+        for (const char c : follow)
+            word.push_back(static_cast<unsigned char>(c));
+    } else if (options.encoding == TextEncoding::Latin1) {
         char bytes[kWorkBufferSize];
         if (!WordAt(line, at, delimiters, sizeof g_profile.delimiters, bytes, sizeof bytes))
             return;
