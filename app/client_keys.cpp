@@ -40,8 +40,14 @@ static MsgParam plain_key(uint32_t vk) {
     return MakeKeyCode(vk, 0);
 }
 
+// The letter a shortcut's character stands for; 0 for a character beyond Latin-1, whose low
+// byte may look like one (U+0141 is not A).
+static int shortcut_letter(uint32_t ch) {
+    return ch <= 0xFF ? std::toupper(static_cast<unsigned char>(ch)) : 0;
+}
+
 static void on_shortcut(Window client, uint32_t ch) {
-    switch (std::toupper(static_cast<unsigned char>(ch & 0xFF))) {
+    switch (shortcut_letter(ch)) {
     case 'A': send_fixed(client, kCtrlA); break;
     case 'C': SendMsg(client, MSG_KEY, KF_VIRTUALKEY, plain_key(VK_BREAK)); break;
     case 'S': send_fixed(client, kXoff); break;
@@ -150,7 +156,7 @@ static void on_virtual_key(Window client, uint32_t vk, MsgParam mp1, MsgParam mp
 static bool is_break(MsgParam mp1, MsgParam mp2) {
     if (mp1 & KF_VIRTUALKEY)
         return KeyVk(mp2) == VK_BREAK;
-    return (mp1 & KF_CTRL) && std::toupper(static_cast<unsigned char>(KeyChar(mp2) & 0xFF)) == 'C';
+    return (mp1 & KF_CTRL) && shortcut_letter(KeyChar(mp2)) == 'C';
 }
 
 MsgResult ClientOnKey(Window client, MsgParam mp1, MsgParam mp2) {

@@ -28,6 +28,7 @@
 #include "resources/timer_ids.h"
 #include "settings/function_keys_dialog.h"
 #include "settings/heuristics_dialog.h"
+#include "settings/preferences.h"
 #include "settings/preferences_dialog.h"
 #include "settings/presentation_dialog.h"
 #include "settings/terminal_dialog.h"
@@ -60,7 +61,13 @@ static void post_request(Window w, Msg request, MsgParam arg) {
     PostMsg(g_app.engine, request, w, arg);
 }
 
+UiEncoding PreferredUiEncoding() {
+    return PreferredEncoding() == TextEncoding::Latin1 ? UiEncoding::Latin1 : UiEncoding::Utf8;
+}
+
 static MsgResult on_create(Window w) {
+    // The window layer reads every text of the program's windows as the preference says.
+    SetUiEncodingSource(PreferredUiEncoding);
     std::memset(&g_profile, 0, sizeof g_profile);
     g_app.busy = g_app.startupComplete = g_app.closing = 0;
     g_app.reviewMode = g_app.directMode = 0;
@@ -326,7 +333,9 @@ static MsgResult on_control(MsgParam mp1, MsgParam mp2) {
         CheckMenuItem(g_app.frame, CMD_REVIEW, mp2 != 0);
         return 0;
     case DN_WORDCHAR:
-        SendMsg(g_app.entry, MSG_KEY, KF_CHAR, MakeKeyCode(VK_NONE, uint32_t(mp2 & 0xFF)));
+        // A code point, typed as the character it is; the entry field's text becomes bytes in
+        // the encoding in force.
+        SendMsg(g_app.entry, MSG_KEY, KF_CHAR, MakeKeyCode(VK_NONE, uint32_t(mp2)));
         return 0;
     default: return 0;
     }

@@ -1,11 +1,14 @@
 // ENTRYWINPROC: word-sized cursor steps in the command entry field, and direct mode, where
-// every key press goes to the debugger as one byte.
+// every key press goes to the debugger at once: a control byte, or the character's bytes in
+// the encoding in force.
 #include "app/entry_field.h"
 
 #include "core/app_state.h"
 #include "core/display_messages.h"
 #include "core/link_state.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/keys.h"
+#include "settings/preferences.h"
 
 #include <cctype>
 #include <cstdint>
@@ -34,20 +37,44 @@ static int virtual_key_byte(uint32_t vk) {
     }
 }
 
-int DirectModeByte(MsgParam mp1, MsgParam mp2) {
+static DirectBytes one_byte(int byte) {
+    DirectBytes out;
+    if (byte >= 0) {
+        out.bytes[0] = uint8_t(byte);
+        out.count = 1;
+    }
+    return out;
+}
+
+static DirectBytes character_bytes(uint32_t ch, TextEncoding encoding) {
+    DirectBytes out;
+    if (encoding == TextEncoding::Utf8) {
+        char utf8[4];
+        out.count = uint8_t(EncodeUtf8(ch, utf8));
+        std::memcpy(out.bytes, utf8, out.count);
+    } else if (ch <= 0xFF) {
+        out = one_byte(int(ch));
+    } else {
+        out.refused = true;
+    }
+    return out;
+}
+
+DirectBytes DirectModeBytes(MsgParam mp1, MsgParam mp2, TextEncoding encoding) {
     if (mp1 & KF_KEYUP)
-        return -1;
+        return {};
     // A named key decides alone, so Space (a key and a character) gives one byte.
     if (mp1 & KF_VIRTUALKEY)
-        return virtual_key_byte(KeyVk(mp2));
-    uint32_t low = KeyChar(mp2) & 0xFF;
-    if ((mp1 & KF_CTRL) && low != 0) {
-        int upper = std::toupper(static_cast<int>(low));
-        return is_control_letter(upper) ? upper - 0x40 : -1;
+        return one_byte(virtual_key_byte(KeyVk(mp2)));
+    const uint32_t ch = KeyChar(mp2);
+    // Only a Latin-1 code can be a Ctrl letter: the low byte of a wider one may look like one.
+    if ((mp1 & KF_CTRL) && ch != 0 && ch <= 0xFF) {
+        int upper = std::toupper(static_cast<int>(ch));
+        return one_byte(is_control_letter(upper) ? upper - 0x40 : -1);
     }
     if ((mp1 & KF_CHAR) && !(mp1 & (KF_CTRL | KF_ALT)))
-        return static_cast<int>(low);
-    return -1;
+        return character_bytes(ch, encoding);
+    return {};
 }
 
 static bool is_ctrl_arrow(MsgParam mp1, uint32_t vk) {
@@ -67,11 +94,11 @@ static MsgResult on_key(Window w, MsgParam mp1, MsgParam mp2) {
     // Direct mode consumes every key; the write's result is not examined. The write keeps the
     // port's rule (core/link_state.h): it waits at most for a write in progress, and fails at
     // once while the link is down.
-    int byte = DirectModeByte(mp1, mp2);
-    if (byte >= 0) {
-        uint8_t b = static_cast<uint8_t>(byte);
-        LinkSend(&b, 1);
-    }
+    const DirectBytes out = DirectModeBytes(mp1, mp2, PreferredEncoding());
+    if (out.refused)
+        SoundAlarm(Alarm::Note);
+    else if (out.count)
+        LinkSend(out.bytes, out.count);
     return 1;
 }
 

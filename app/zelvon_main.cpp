@@ -70,6 +70,8 @@ void RegisterZelvonClasses() {
 
 int RunZelvon() {
     InstallResourceLookup(ProgramResources());
+    // Before the first message box: a path in it is read as the encoding preference says.
+    SetUiEncodingSource(PreferredUiEncoding);
     RegisterZelvonClasses();
 
     g_app.helpAvailable = StartHelp(FindHelpFile(HELP_FILE));

@@ -42,7 +42,7 @@ enum DisplayMsg : Msg {
 enum : uint32_t {
     DN_REVIEWCHANGED = 16, // mp2: new review state
     DN_WORDSTART = 17,
-    DN_WORDCHAR = 18, // mp2: the character
+    DN_WORDCHAR = 18, // mp2: the character, its code point (in Latin-1 its byte)
     DN_WORDEND = 19,
 };
 

@@ -9,11 +9,19 @@
 #include <string>
 #include <string_view>
 
+static bool has_high_byte(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
 // Each line is trimmed in a working buffer of its own size rather than the fixed 400 bytes,
 // so long lines are copied whole (lines never exceed kLineBytes). Empty slots in the mark
 // (rows above the oldest line) are skipped. The clipboard takes a copy of the text, so the
 // block is kept until the next copy replaces it.
-bool CopyMarked(const DisplayMarks &m, const Scrollback &ring, OwnedText *kept) {
+bool CopyMarked(const DisplayMarks &m, const Scrollback &ring, TextEncoding encoding,
+                OwnedText *kept) {
     if (!m.shown)
         return false;
     char *block = static_cast<char *>(std::malloc(kClipTextLimit + 1));
@@ -25,15 +33,18 @@ bool CopyMarked(const DisplayMarks &m, const Scrollback &ring, OwnedText *kept) 
     std::string work;
     ForEachMarkedLine(m, ring, [&](const char *line) {
         work.assign(line, ShownLength(line));
-        size_t len = std::strlen(TrimRight(work.data()));
-        if (used + len + 2 > kClipTextLimit)
+        work.resize(std::strlen(TrimRight(work.data())));
+        if (encoding == TextEncoding::Utf8 && has_high_byte(work))
+            work = ShownUtf8(work, encoding);
+        if (used + work.size() + 2 > kClipTextLimit)
             return false;
-        std::memcpy(block + used, work.data(), len);
-        std::memcpy(block + used + len, "\r\n", 2);
-        used += len + 2;
+        std::memcpy(block + used, work.data(), work.size());
+        std::memcpy(block + used + work.size(), "\r\n", 2);
+        used += work.size() + 2;
         block[used] = '\0';
         return true;
     });
-    SetClipboardText(std::string_view(block, used));
+    SetClipboardText(std::string_view(block, used),
+                     encoding == TextEncoding::Utf8 ? UiEncoding::Utf8 : UiEncoding::Latin1);
     return true;
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/paint.h"
 #include "resources/dialog_ids.h"
 #include "resources/timer_ids.h"
+#include "settings/preferences.h"
 
 #include <memory>
 #include <string>
@@ -158,7 +159,7 @@ static MsgResult on_set_font_size(DisplayData *d, int32_t points) {
 }
 
 static MsgResult on_copy_marked(DisplayData *d) {
-    return CopyMarked(d->marks, d->ring, &d->clipBlock) ? 1 : 0;
+    return CopyMarked(d->marks, d->ring, PreferredEncoding(), &d->clipBlock) ? 1 : 0;
 }
 
 static MsgResult on_unmark(DisplayData *d) {

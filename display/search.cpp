@@ -7,9 +7,10 @@
 #include "display/search_text.h"
 #include "display/view_moves.h"
 #include "display/view_update.h"
+#include "settings/preferences.h"
 
 bool SearchStart(DisplayData *d, char *text) {
-    if (!text || !SetSearchText(&d->search, text))
+    if (!text || !SetSearchText(&d->search, text, PreferredEncoding()))
         return false;
     return SearchNext(d);
 }

@@ -5,11 +5,15 @@
 #include "core/text_trim.h"
 #include "output/print_fonts.h"
 #include "output/print_geometry.h"
+#include "output/print_line.h"
 #include "output/print_queues.h"
 #include "platform/print/printer.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 std::atomic<uint32_t> g_printCancel{0};
 std::atomic<uint32_t> g_printedLines{0};
@@ -26,6 +30,16 @@ static void select_font(PrintJob *job, int32_t points, int32_t dpiX, int32_t dpi
     if (outline)
         PrintJobSetCharBox(job, DeviceFromTwips(16 * points, dpiX),
                            DeviceFromTwips(20 * points, dpiY));
+}
+
+// A line's characters as the display reads them, each on its column of the page.
+static void draw_line(PrintJob *job, int32_t y, std::string_view line, const CellOptions &options) {
+    const std::vector<PrintedRun> printed = PrintedRuns(line, options);
+    std::vector<PrintRun> runs;
+    runs.reserve(printed.size());
+    for (const PrintedRun &r : printed)
+        runs.push_back({r.column, r.text});
+    PrintJobDrawRuns(job, 0, y, runs);
 }
 
 // The next line of the buffer at `p`, or null at the empty string or the buffer's end.
@@ -47,6 +61,7 @@ uint32_t PrintText(char *buffer, size_t size) {
     const int32_t points = PrintFontPoints(g_profile.printFontSize);
     select_font(job.get(), points, page.dpiX, page.dpiY);
 
+    const CellOptions options{PreferredEncoding(), g_preferences.escapeSequences == ESCAPES_RAW};
     PageCursor cursor = FirstLine(TwipsFromDevice(page.height, page.dpiY), PrintLineStep(points));
     char *end = buffer + size;
     for (char *line = line_at(buffer, end); line && !g_printCancel;) {
@@ -57,7 +72,7 @@ uint32_t PrintText(char *buffer, size_t size) {
             break;
         char *next = terminator + 1;
         TrimRight(line);
-        PrintJobDrawText(job.get(), 0, DeviceFromTwips(cursor.y, page.dpiY), line);
+        draw_line(job.get(), DeviceFromTwips(cursor.y, page.dpiY), line, options);
         ++g_printedLines;
         line = line_at(next, end);
         if (NextLine(&cursor, line != nullptr))

@@ -19,6 +19,7 @@ extern std::atomic<uint32_t> g_printCancel;
 extern std::atomic<uint32_t> g_printedLines;
 
 // Prints `buffer` (`size` bytes: zero-terminated lines, each with its line feed, ended by an
-// empty string) as the job "Zelvon". Lines of any length are drawn whole: what is wider than
-// the page runs off its right edge, as for any line wider than the page.
+// empty string) as the job "Zelvon", each line's characters read in the encoding in force (as
+// PrintedRuns reads them). Lines of any length are drawn whole: what is wider than the page
+// runs off its right edge, as for any line wider than the page.
 uint32_t PrintText(char *buffer, size_t size);

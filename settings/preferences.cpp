@@ -9,6 +9,10 @@
 
 Preferences g_preferences;
 
+TextEncoding PreferredEncoding() {
+    return g_preferences.encoding == ENCODING_LATIN1 ? TextEncoding::Latin1 : TextEncoding::Utf8;
+}
+
 static constexpr const char *APP_NAME = "Zelvon";
 static constexpr const char *KEY_NAME = "Preferences";
 

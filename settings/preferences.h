@@ -2,6 +2,8 @@
 // stored beside the record as "name=value" lines under "Zelvon" / "Preferences".
 #pragma once
 
+#include "core/utf8.h"
+
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -58,6 +60,10 @@ struct Preferences {
     std::string kept;
 };
 extern Preferences g_preferences;
+
+// The encoding preference as the text units name it: how received bytes, the command line and
+// the dialogs' texts are read as characters.
+TextEncoding PreferredEncoding();
 
 struct PreferenceChoice {
     const char *value; // as stored: "kdb"

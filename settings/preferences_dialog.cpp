@@ -4,6 +4,7 @@
 #include "platform/ui/dialog.h"
 #include "settings/preferences.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -74,7 +75,13 @@ std::string DialectHint(std::string_view lastPrompt) {
     const std::string_view prompt = trimmed(lastPrompt);
     if (prompt.empty())
         return "No prompt seen yet.";
-    std::string shown(prompt.substr(0, 40));
+    // Cut on a whole character: in UTF-8 no continuation byte begins the part left out.
+    size_t cut = std::min<size_t>(prompt.size(), 40);
+    if (PreferredEncoding() == TextEncoding::Utf8)
+        while (cut > 0 && cut < prompt.size() &&
+               (static_cast<unsigned char>(prompt[cut]) & 0xC0) == 0x80)
+            --cut;
+    std::string shown(prompt.substr(0, cut));
     for (const PromptShape &s : kPrompts) {
         const bool match = s.anywhere
                                ? prompt.size() >= s.prompt.size() &&

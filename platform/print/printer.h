@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,15 @@ std::vector<PrinterFontInfo> PrintJobFonts(const PrintJob *job);
 bool PrintJobSelectFont(PrintJob *job, std::string_view face, int32_t match);
 // The em box of the selected outline font, in device pixels.
 void PrintJobSetCharBox(PrintJob *job, int32_t width, int32_t height);
-// Draws Latin-1 text with its baseline at y, starting at x; lower-left origin, y upward.
-void PrintJobDrawText(PrintJob *job, int32_t x, int32_t y, std::string_view text);
+// A piece of a printed line: UTF-8 text that begins at a column of the page's fixed-pitch grid.
+struct PrintRun {
+    uint32_t column = 0;
+    std::string_view text;
+};
+// Draws one line's runs with their baseline at y, the grid's column 0 at x, a column the
+// advance of the selected font's characters; lower-left origin, y upward. A character the
+// font has not is drawn from another font that has it.
+void PrintJobDrawRuns(PrintJob *job, int32_t x, int32_t y, std::span<const PrintRun> runs);
 bool PrintJobNewPage(PrintJob *job);
 // Ends the document and hands it to the spooler; false when the spooler did not take it.
 bool PrintJobEnd(PrintJob *job);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -184,10 +185,19 @@ void PrintJobSetCharBox(PrintJob *job, int32_t width, int32_t height) {
     job->painter.setFont(job->font);
 }
 
-void PrintJobDrawText(PrintJob *job, int32_t x, int32_t y, std::string_view text) {
+void PrintJobDrawRuns(PrintJob *job, int32_t x, int32_t y, std::span<const PrintRun> runs) {
     if (!job->painter.isActive())
         return;
-    job->painter.drawText(QPointF(x, job->writer->height() - y), FromLatin1(text));
+    const double baseline = job->writer->height() - y;
+    // The font and its stretch are those of the character box; a fixed-pitch font's 'x' is
+    // as wide as each of its characters.
+    double advance = 0;
+    if (runs.size() > 1 || (!runs.empty() && runs[0].column > 0))
+        advance = QFontMetricsF(job->painter.font(), job->writer.get())
+                      .horizontalAdvance(QLatin1Char('x'));
+    for (const PrintRun &run : runs)
+        job->painter.drawText(QPointF(x + run.column * advance, baseline),
+                              QString::fromUtf8(run.text.data(), qsizetype(run.text.size())));
 }
 
 bool PrintJobNewPage(PrintJob *job) {

@@ -52,7 +52,8 @@ bool SimulateKey(Window w, uint32_t vk, uint32_t ch, uint32_t mods) {
         if (mods & KF_ALT)
             m |= Qt::AltModifier;
         const int key = QtKeyOf(vk, ch);
-        const QString text = ch ? QString(QChar(char16_t(ch))) : QString();
+        const char32_t cp = ch;
+        const QString text = ch ? QString::fromUcs4(&cp, 1) : QString();
         QKeyEvent press(QEvent::KeyPress, key, m, text);
         QKeyEvent release(QEvent::KeyRelease, key, m, text);
         QApplication::sendEvent(wgt, &press);

@@ -37,8 +37,11 @@ struct DesktopRecorder {
 };
 void SetDesktopRecorder(DesktopRecorder r); // empty members restore the real behaviour
 
-bool SetClipboardText(std::string_view text);
-std::string ClipboardText();
+// Plain text on the clipboard, read as characters in `encoding` (in UTF-8 a byte that is no
+// part of a character as its Latin-1 one); ClipboardText gives it back in `encoding` (a
+// character Latin-1 has not as '?').
+bool SetClipboardText(std::string_view text, UiEncoding encoding);
+std::string ClipboardText(UiEncoding encoding = UiEncoding::Latin1);
 
 // Help: an HTML file shown in a help window, opened at a panel's anchor ("panel-372"). The
 // window opens on the screen of the program's frame, wholly on it and sized to fit it, and

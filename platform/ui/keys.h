@@ -60,12 +60,13 @@ enum VirtualKey : uint32_t {
     VK_F24,
 };
 
+// The character is a Unicode code point (up to U+10FFFF, 21 bits); the virtual key sits above it.
 constexpr MsgParam MakeKeyCode(uint32_t vk, uint32_t ch) {
-    return (MsgParam(vk & 0xFFFF) << 16) | (ch & 0xFFFF);
+    return (MsgParam(vk & 0x7FF) << 21) | (ch & 0x1FFFFF);
 }
 constexpr uint32_t KeyVk(MsgParam mp2) {
-    return uint32_t((mp2 >> 16) & 0xFFFF);
+    return uint32_t((mp2 >> 21) & 0x7FF);
 }
 constexpr uint32_t KeyChar(MsgParam mp2) {
-    return uint32_t(mp2 & 0xFFFF);
+    return uint32_t(mp2 & 0x1FFFFF);
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/qt_text_fit.h"
 #include "platform/ui/qt_ui_thread.h"
 #include "platform/ui/qt_window_table.h"
+#include "platform/ui/qt_window_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,9 +164,8 @@ void ShowMessageBox(Window owner, std::string_view caption, std::string_view tex
         QMessageBox::Icon qi = icon == BoxIcon::Warning       ? QMessageBox::Warning
                                : icon == BoxIcon::Information ? QMessageBox::Information
                                                               : QMessageBox::NoIcon;
-        const QString title = QString::fromLatin1(caption.data(), qsizetype(caption.size()));
-        QMessageBox box(qi, title, QString::fromLatin1(text.data(), qsizetype(text.size())),
-                        QMessageBox::Cancel, o ? o->window() : nullptr);
+        const QString title = TextToQt(caption);
+        QMessageBox box(qi, title, TextToQt(text), QMessageBox::Cancel, o ? o->window() : nullptr);
         // A box sizes itself to its text; a short text left too little of the title bar for
         // the caption. A strut across the box's grid keeps it wide enough for both.
         if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
@@ -185,14 +185,14 @@ bool ActiveMessageBox(MessageBoxView *view) {
         if (!box)
             return;
         found = true;
-        view->caption = box->windowTitle().toLatin1().toStdString();
-        view->text = box->text().toLatin1().toStdString();
+        view->caption = QtToText(box->windowTitle());
+        view->text = QtToText(box->text());
         view->icon = box->icon() == QMessageBox::Warning       ? BoxIcon::Warning
                      : box->icon() == QMessageBox::Information ? BoxIcon::Information
                                                                : BoxIcon::None;
         view->buttons.clear();
         for (QAbstractButton *b : box->buttons())
-            view->buttons.push_back(b->text().remove(QLatin1Char('&')).toLatin1().toStdString());
+            view->buttons.push_back(QtToText(b->text().remove(QLatin1Char('&'))));
         view->owner = HandleOfObject(box->parentWidget());
     });
     return found;
@@ -239,24 +239,25 @@ void SoundTone(uint32_t frequencyHz, uint32_t durationMs) {
     RunOnUi([] { QApplication::beep(); });
 }
 
-bool SetClipboardText(std::string_view text) {
+bool SetClipboardText(std::string_view text, UiEncoding encoding) {
+    const QString s = TextToQt(text, encoding);
     bool ok = false;
     RunOnUi([&] {
         if (QClipboard *c = QGuiApplication::clipboard()) {
-            c->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+            c->setText(s);
             ok = true;
         }
     });
     return ok;
 }
 
-std::string ClipboardText() {
-    std::string s;
+std::string ClipboardText(UiEncoding encoding) {
+    QString s;
     RunOnUi([&] {
         if (QClipboard *c = QGuiApplication::clipboard())
-            s = c->text().toLatin1().toStdString();
+            s = c->text();
     });
-    return s;
+    return QtToText(s, encoding);
 }
 
 bool HelpLoad(const std::string &path) {

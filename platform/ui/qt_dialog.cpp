@@ -421,7 +421,7 @@ void ListClear(Window dlg, uint32_t id) {
 
 int32_t ListAppend(Window dlg, uint32_t id, std::string_view text) {
     int32_t index = -1;
-    QString s = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    QString s = TextToQt(text);
     RunOnUi([&] {
         if (auto *cb = Item<QComboBox>(dlg, id)) {
             QString edit = cb->isEditable() ? cb->currentText() : QString();

@@ -5,6 +5,7 @@
 #include "platform/ui/qt_keys.h"
 #include "platform/ui/qt_ui_thread.h"
 #include "platform/ui/qt_window_table.h"
+#include "platform/ui/qt_window_text.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -75,6 +76,8 @@ bool IsEditingKey(uint32_t flags, uint32_t vk, uint32_t ch) {
     if (vk != VK_NONE)
         return QtKeyOf(vk) != Qt::Key_unknown;
     if (ctrl) {
+        if (ch >= 0x80)
+            return false; // no letter of the editing keys, whatever its low bits
         char c = char(ch | 0x20);
         return c == 'v' || c == 'x' || c == 'z' || c == 'y'; // paste, cut, undo, redo
     }
@@ -109,7 +112,8 @@ MsgResult EntryBaseProc(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
         QKeyEvent ev(QEvent::KeyPress, Qt::Key_A + int((ch | 0x20) - 'a'), mods);
         edit->baseKey(&ev);
     } else {
-        edit->insert(QString(QChar(char16_t(ch & 0xFF))));
+        const char32_t cp = ch;
+        edit->insert(QString::fromUcs4(&cp, 1));
     }
     return 1;
 }
@@ -125,7 +129,7 @@ Window CreateEntryField(Window parent, uint32_t id, uint32_t textLimit) {
         if (!pw)
             return;
         auto *edit = new EntryEdit(pw);
-        edit->setMaxLength(int(textLimit));
+        LimitText(edit, int(textLimit));
         edit->setFocusPolicy(Qt::StrongFocus);
         w = AddUiWindow(WinKind::Entry, edit, "entryfield", EntryBaseProc, parent, parent, id);
         edit->handle = w;

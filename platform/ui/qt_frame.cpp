@@ -7,6 +7,7 @@
 #include "platform/ui/qt_keys.h"
 #include "platform/ui/qt_ui_thread.h"
 #include "platform/ui/qt_window_table.h"
+#include "platform/ui/qt_window_text.h"
 #include "platform/ui/templates.h"
 
 #include <QAction>
@@ -159,7 +160,7 @@ Window CreateStdFrame(std::string_view clientClass, uint32_t menuId, std::string
     RunOnUi([&] {
         QApplication::setQuitOnLastWindowClosed(false);
         f = new FrameWindow;
-        f->setWindowTitle(QString::fromLatin1(title.data(), qsizetype(title.size())));
+        f->setWindowTitle(TextToQt(title));
         if (const MenuTemplate *t = LookUpMenuTemplate(menuId)) {
             BuildMenu(f, *t);
             if (uint32_t panel = t->helpPanel) {

@@ -60,10 +60,10 @@ bool TranslateKey(const QKeyEvent *e, MsgParam *mp1, MsgParam *mp2) {
     } else if (vk == VK_ENTER || vk == VK_NEWLINE) {
         ch = '\r';
     } else if (vk == VK_NONE) {
-        QString text = e->text();
-        if (!text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F &&
-            text[0].unicode() <= 0xFF)
-            ch = text[0].unicode();
+        // Any character, beyond Latin-1 too: what it becomes is the encoding's business.
+        const QList<uint> text = e->text().toUcs4();
+        if (!text.isEmpty() && text[0] >= 0x20 && text[0] != 0x7F && text[0] <= 0x10FFFF)
+            ch = text[0];
         else if (key >= 0x20 && key <= 0x7E)
             ch = uint32_t(key); // Ctrl/Alt with punctuation or digits
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/qt_ui_thread.h"
 #include "platform/ui/qt_window_table.h"
+#include "platform/ui/qt_window_text.h"
 
 #include <QListWidget>
 #include <QStringList>
@@ -16,7 +17,7 @@ void ListAppendAll(Window dlg, uint32_t id, std::span<const std::string_view> it
     QStringList texts;
     texts.reserve(qsizetype(items.size()));
     for (std::string_view item : items)
-        texts.append(QString::fromLatin1(item.data(), qsizetype(item.size())));
+        texts.append(TextToQt(item));
     RunOnUi([&] {
         if (QListWidget *lw = ListOf(dlg, id))
             lw->addItems(texts);
@@ -24,7 +25,7 @@ void ListAppendAll(Window dlg, uint32_t id, std::span<const std::string_view> it
 }
 
 int32_t ListFindPrefix(Window dlg, uint32_t id, int32_t from, std::string_view prefix) {
-    const QString p = QString::fromLatin1(prefix.data(), qsizetype(prefix.size()));
+    const QString p = TextToQt(prefix);
     int32_t found = -1;
     RunOnUi([&] {
         QListWidget *lw = ListOf(dlg, id);

@@ -1,6 +1,7 @@
 // What texts need where Qt's widgets draw them: the widths dialogs grow to, and the view the
 // no-text-cut-short tests look at.
 #include "platform/ui/qt_text_fit.h"
+#include "platform/ui/qt_window_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -115,7 +116,7 @@ DialogControlView InspectControl(const QWidget *control, uint32_t id) {
         const int m = l->margin();
         const QRect r = l->contentsRect().adjusted(m, m, -m, -m);
         room = r.size();
-        v.text = l->text().toLatin1().toStdString();
+        v.text = QtToText(l->text());
         need = l->wordWrap() ? fm.boundingRect(QRect(0, 0, r.width(), INT_MAX / 2),
                                                Qt::TextWordWrap, l->text())
                                    .size()
@@ -127,13 +128,13 @@ DialogControlView InspectControl(const QWidget *control, uint32_t id) {
             : qobject_cast<const QRadioButton *>(b) ? QStyle::SE_RadioButtonContents
                                                     : QStyle::SE_PushButtonContents;
         room = b->style()->subElementRect(where, &opt, b).size();
-        v.text = WithoutMnemonics(b->text()).toLatin1().toStdString();
+        v.text = QtToText(WithoutMnemonics(b->text()));
         need = b->text().isEmpty() ? QSize(0, 0) : fm.size(Qt::TextShowMnemonic, b->text());
     } else if (auto *g = qobject_cast<const QGroupBox *>(control)) {
         // The style measures the title in its own font (bold, for some) and places it with a
         // margin on the left; the same margin is kept on the right.
         const QRect title = GroupTitleRect(g);
-        v.text = WithoutMnemonics(g->title()).toLatin1().toStdString();
+        v.text = QtToText(WithoutMnemonics(g->title()));
         need = g->title().isEmpty() ? QSize(0, 0) : title.size();
         room = QSize(g->width() - 2 * std::max(title.left(), 0), g->height());
     }
@@ -152,7 +153,7 @@ DialogControlView InspectControl(const QWidget *control, uint32_t id) {
 
 DialogView InspectWindow(const QWidget *window) {
     DialogView v;
-    v.caption = window->windowTitle().toLatin1().toStdString();
+    v.caption = QtToText(window->windowTitle());
     v.width = window->width();
     v.height = window->height();
     v.captionWidth = CaptionWidthNeeded(window, window->windowTitle());

@@ -190,17 +190,30 @@ void KeepWindowPixels(Window w);
 void SetOpaquePaint(Window w, bool opaque);
 bool CapturePointer(Window w, bool capture);
 
-// Text of a frame (its title), an entry field or a control.
+// How the program's texts are read as characters where they meet the window system: one byte
+// a character (Latin-1), or UTF-8, where a byte that is no part of a well-formed character is
+// its Latin-1 character.
+enum class UiEncoding : uint8_t { Latin1, Utf8 };
+// Where the window layer learns the encoding in force for the texts of windows, controls,
+// lists and message boxes: asked at each conversion, from any thread. Without a source (or
+// with null) the texts are Latin-1.
+void SetUiEncodingSource(UiEncoding (*source)());
+UiEncoding CurrentUiEncoding();
+
+// Text of a frame (its title), an entry field or a control, in the encoding in force.
 void SetWindowText(Window w, std::string_view text);
 // As SetWindowText, but the new text is painted with the next UpdateWindow of a window in the
 // same top-level window, or after `limitMs` when none comes first, instead of in a paint of
 // its own. What the text is changes at once.
 void SetWindowTextWithNextPaint(Window w, std::string_view text, uint32_t limitMs);
-// Copies at most size - 1 bytes and a terminating zero; returns the bytes copied.
+// Copies at most size - 1 bytes and a terminating zero; returns the bytes copied. A text cut
+// to the buffer ends on a whole character.
 size_t GetWindowText(Window w, char *buf, size_t size);
 // As GetWindowText, and empties the text in the same step: from another thread one wait for
 // the window's thread instead of two.
 size_t TakeWindowText(Window w, char *buf, size_t size);
+// At most `limit` characters, and in UTF-8 at most `limit` bytes: a key or a paste that would
+// go beyond it is cut to what fits, never inside a character.
 void SetTextLimit(Window w, uint32_t limit);
 
 // The single-line entry field control.

@@ -11,7 +11,9 @@
 #include "core/link_state.h"
 #include "platform/os/link_device.h"
 #include "platform/testing/test_devices.h"
+#include "platform/testing/test_input.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "resources/dialog_ids.h"
@@ -19,6 +21,7 @@
 #include "tests/support/app_windows.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/served_link.h"
+#include "tests/support/text_preferences.h"
 
 #include <cstdio>
 #include <cstring>
@@ -259,6 +262,10 @@ const KeyCase kKeyCases[] = {
      0,
      {"display SETREVIEW 0", "client DISABLE", "engine SENDLINE 03"}},
     {"Ctrl+X does nothing", 0, CH | CTRL, 0, 'x', {}},
+    // A character beyond Latin-1 is no letter, whatever its low byte says.
+    {"Ctrl with U+0143, whose low byte is C", 0, CH | CTRL, 0, 0x143, {}},
+    {"U+0141, whose low byte is A", 0, CH, 0, 0x141, {}},
+    {"Ctrl with U+2766, whose low byte is f", 0, CH | CTRL, 0, 0x2766, {}},
     {"Ctrl+B does nothing", 0, CH | CTRL, 0, 'b', {}},
     {"a released Ctrl+A sends nothing more", 0, CH | CTRL | UP, 0, 'a', {}},
     {"a released Break sends nothing more", 0, VK | UP, VK_BREAK, 0, {}},
@@ -566,6 +573,51 @@ TEST_F(DirectMode, KeysWriteTheirBytesAndNothingElse) {
     EXPECT_EQ(entry_text(), "");
     drain();
     EXPECT_TRUE(g_events.empty()) << "the client saw " << g_events.size() << " messages";
+}
+
+// A character goes as its bytes in the encoding in force; in Latin-1 one it has no byte for
+// is refused with the note alarm, and nothing is written.
+TEST_F(DirectMode, CharactersGoInTheEncodingInForce) {
+    struct Case {
+        const char *name;
+        uint32_t encoding;
+        std::vector<uint32_t> chars;
+        std::string written;
+        size_t alarms;
+    };
+    const Case cases[] = {
+        {"UTF-8",
+         ENCODING_UTF8,
+         {'G', 0xFC, 0x2713, 0x6F22, 0x1F600},
+         "G\u00fc\u2713\u6f22\U0001f600",
+         0},
+        {"Latin-1", ENCODING_LATIN1, {'G', 0xFC, 0xDF}, "G\xfc\xdf", 0},
+        {"Latin-1 refuses what it has not", ENCODING_LATIN1, {'a', 0x2713, 'b', 0x20AC}, "ab", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UseTextChoices text({c.encoding});
+        std::vector<Alarm> alarms;
+        DesktopRecorder r;
+        r.alarm = [&](Alarm a) { alarms.push_back(a); };
+        SetDesktopRecorder(r);
+        for (uint32_t ch : c.chars)
+            EXPECT_EQ(type(CH, 0, ch), 1u);
+        SetDesktopRecorder(DesktopRecorder{});
+        EXPECT_EQ(received_until_marker(), c.written + "~");
+        EXPECT_EQ(alarms, std::vector<Alarm>(c.alarms, Alarm::Note));
+        EXPECT_EQ(entry_text(), "") << "nothing is typed into the field";
+    }
+}
+
+// The keys come as the window system delivers them: a character beyond Latin-1 reaches the
+// procedure too, and is sent rather than typed into the hidden field.
+TEST_F(DirectMode, RealKeysOfAnyCharacterAreSent) {
+    UseTextChoices text({ENCODING_UTF8});
+    for (uint32_t ch : {0xFCu, 0x2713u, 0x1F600u})
+        ASSERT_TRUE(SimulateKey(g_w.entry, VK_NONE, ch));
+    EXPECT_EQ(received_until_marker(), "\u00fc\u2713\U0001f600~");
+    EXPECT_EQ(entry_text(), "");
 }
 
 TEST_F(DirectMode, AFailedWriteIsNotReported) {

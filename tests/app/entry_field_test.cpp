@@ -1,9 +1,11 @@
-// The direct-mode translation of key messages into the single byte each one writes.
+// The direct-mode translation of key messages into the bytes each one writes: a control byte,
+// or a character's bytes in the encoding in force.
 #include "app/entry_field.h"
 
 #include "platform/ui/keys.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -45,7 +47,7 @@ constexpr Case kCharacters[] = {
     {"digit", CH, 0, '7', 0x37},
     {"punctuation", CH, 0, '#', 0x23},
     {"latin-1 letter", CH, 0, 0xE9, 0xE9},
-    {"only the low byte of a wide code", CH, 0, 0x1E9, 0xE9},
+    {"a code beyond Latin-1 is refused, not its low byte", CH, 0, 0x1E9, -1},
     {"Alt+x", CH | ALT, 0, 'x', -1},
     {"Shift+Alt+x", CH | ALT | SHIFT, 0, 'X', -1},
     {"a code without the character flag", 0, 0, 'x', -1},
@@ -73,6 +75,8 @@ constexpr Case kControlLetters[] = {
     {"Ctrl+@ (the character 0x40)", CH | CTRL, 0, '@', -1},
     {"Ctrl with no character", CTRL, 0, 0, -1},
     {"Ctrl with a code whose low byte is 0", CH | CTRL, 0, 0x100, -1},
+    {"Ctrl with a code whose low byte is C", CH | CTRL, 0, 0x143, -1},
+    {"Ctrl with a code whose low byte is s", CH | CTRL, 0, 0x2773, -1},
 };
 
 constexpr Case kReleases[] = {
@@ -83,24 +87,68 @@ constexpr Case kReleases[] = {
     {"Break released", VK | UP, VK_BREAK, 0, -1},
 };
 
-template <size_t N> void check(const Case (&cases)[N]) {
+std::string written(const DirectBytes &out) {
+    return std::string(reinterpret_cast<const char *>(out.bytes), out.count);
+}
+
+// In Latin-1 every key writes one byte or nothing; the keys without a character write the same
+// in UTF-8.
+template <size_t N> void check(const Case (&cases)[N], bool alsoUtf8) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DirectModeByte(c.flags, MakeKeyCode(c.vk, c.ch)), c.byte);
+        const std::string expect = c.byte < 0 ? "" : std::string(1, char(c.byte));
+        const DirectBytes latin1 =
+            DirectModeBytes(c.flags, MakeKeyCode(c.vk, c.ch), TextEncoding::Latin1);
+        EXPECT_EQ(written(latin1), expect);
+        if (alsoUtf8) {
+            EXPECT_EQ(
+                written(DirectModeBytes(c.flags, MakeKeyCode(c.vk, c.ch), TextEncoding::Utf8)),
+                expect);
+        }
     }
 }
 
-TEST(DirectModeByte, NamedKeysWriteTheirControlByteOrNothing) {
-    check(kNamedKeys);
+TEST(DirectModeBytes, NamedKeysWriteTheirControlByteOrNothing) {
+    check(kNamedKeys, true);
 }
-TEST(DirectModeByte, PlainCharactersWriteTheirLowByte) {
-    check(kCharacters);
+TEST(DirectModeBytes, PlainCharactersWriteTheirLatin1Byte) {
+    check(kCharacters, false);
 }
-TEST(DirectModeByte, OnlyTheDebuggersControlLettersPassWithCtrl) {
-    check(kControlLetters);
+TEST(DirectModeBytes, OnlyTheDebuggersControlLettersPassWithCtrl) {
+    check(kControlLetters, true);
 }
-TEST(DirectModeByte, ReleasesWriteNothing) {
-    check(kReleases);
+TEST(DirectModeBytes, ReleasesWriteNothing) {
+    check(kReleases, true);
+}
+
+struct CharCase {
+    const char *name;
+    uint32_t flags, ch;
+    TextEncoding encoding;
+    const char *bytes;
+    bool refused;
+};
+
+const CharCase kEncodedCharacters[] = {
+    {"ASCII in UTF-8", CH, 'x', TextEncoding::Utf8, "x", false},
+    {"a Latin-1 letter in UTF-8 is two bytes", CH, 0xFC, TextEncoding::Utf8, "\xc3\xbc", false},
+    {"the same in Latin-1 is its byte", CH, 0xFC, TextEncoding::Latin1, "\xfc", false},
+    {"a check mark in UTF-8", CH | SHIFT, 0x2713, TextEncoding::Utf8, "\xe2\x9c\x93", false},
+    {"a check mark in Latin-1 has no byte", CH, 0x2713, TextEncoding::Latin1, "", true},
+    {"a wide character", CH, 0x6F22, TextEncoding::Utf8, "\xe6\xbc\xa2", false},
+    {"beyond the first plane", CH, 0x1F600, TextEncoding::Utf8, "\xf0\x9f\x98\x80", false},
+    {"the euro sign in Latin-1", CH, 0x20AC, TextEncoding::Latin1, "", true},
+    {"Alt with a character beyond Latin-1", CH | ALT, 0x2713, TextEncoding::Latin1, "", false},
+    {"released", CH | UP, 0x2713, TextEncoding::Latin1, "", false},
+};
+
+TEST(DirectModeBytes, CharactersGoInTheEncodingInForce) {
+    for (const CharCase &c : kEncodedCharacters) {
+        SCOPED_TRACE(c.name);
+        const DirectBytes out = DirectModeBytes(c.flags, MakeKeyCode(VK_NONE, c.ch), c.encoding);
+        EXPECT_EQ(written(out), c.bytes);
+        EXPECT_EQ(out.refused, c.refused);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "resources/timer_ids.h"
 #include "settings/user_profile.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/text_preferences.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -509,6 +510,118 @@ TEST_F(DisplayWindow, Search) {
     EXPECT_EQ(d_->view.bottom, 3u) << "the view stays";
     EXPECT_EQ(d_->view.reviewOffset, 56u);
     EXPECT_EQ(g_notes, (std::vector<Note>{{DN_REVIEWCHANGED, 1}}));
+}
+
+// The characters the display shows go on the clipboard as UTF-8: a byte that is no part of a
+// character as its Latin-1 letter, trailing blanks trimmed as before.
+TEST_F(DisplayWindow, CopyPutsTheShownCharactersOnTheClipboardInUtf8) {
+    UseTextChoices text({ENCODING_UTF8});
+    append("Gr\u00fc\u00dfe \u2014 \u2713 \u00b5s \u00b0C  \n");
+    append("\u6f22\u5b57 caf\xe9\t\n");
+    append("not marked\n");
+    mark_rows(2, 1);
+    ASSERT_TRUE(SendCopyMarked(w_));
+    const std::string expect = "Gr\u00fc\u00dfe \u2014 \u2713 \u00b5s \u00b0C\r\n"
+                               "\u6f22\u5b57 caf\u00e9\r\n";
+    EXPECT_EQ(ClipboardText(UiEncoding::Utf8), expect);
+    EXPECT_EQ(std::string(d_->clipBlock.get()), expect);
+}
+
+// In Latin-1 every byte is its character on the clipboard, and reads back as the same byte.
+TEST_F(DisplayWindow, CopyInLatin1PutsEveryByteAsItsCharacter) {
+    UseTextChoices text(kBytesAsBefore);
+    append("Gr\xfc\xdf"
+           "e \xb5s\n");
+    append("\u2713\n"); // three bytes, three Latin-1 characters
+    mark_rows(1, 0);
+    ASSERT_TRUE(SendCopyMarked(w_));
+    EXPECT_EQ(ClipboardText(UiEncoding::Latin1), "Gr\xfc\xdf"
+                                                 "e \xb5s\r\n\u2713\r\n");
+    EXPECT_EQ(ClipboardText(UiEncoding::Utf8), "Gr\u00fc\u00dfe \u00b5s\r\n\u00e2\u009c\u0093\r\n");
+}
+
+// The limit counts what goes on the clipboard: a broken byte takes two bytes there.
+TEST_F(DisplayWindow, CopyLimitCountsTheUtf8OnTheClipboard) {
+    UseTextChoices text({ENCODING_UTF8});
+    struct Case {
+        const char *name;
+        std::string body; // stored 100 bytes
+        size_t lines;     // that fit in 65000 bytes
+        size_t size;      // of each on the clipboard, CR LF included
+    };
+    std::string two;
+    for (int i = 0; i < 50; ++i)
+        two += "\u00fc";
+    const Case cases[] = {
+        {"two-byte characters", two, 637, 102},
+        {"broken bytes", std::string(100, '\xfc'), 321, 202},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SendEraseAll(w_);
+        for (int i = 0; i < 700; ++i)
+            append(c.body + "\n");
+        d_->marks.shown = 1;
+        d_->marks.first = SlotMinus(d_->ring.newest, 699);
+        d_->marks.last = d_->ring.newest;
+        ASSERT_TRUE(SendCopyMarked(w_));
+        const std::string clip = ClipboardText(UiEncoding::Utf8);
+        EXPECT_EQ(clip.size(), c.lines * c.size);
+        EXPECT_EQ(clip.substr(clip.size() - 4), "\u00fc\r\n");
+    }
+}
+
+// A click types the word's characters as code points; in Latin-1 its bytes, as before.
+TEST_F(DisplayWindow, PointAndClickTypesTheCharactersOfTheWord) {
+    struct Case {
+        const char *name;
+        uint32_t encoding;
+        int32_t col;
+        std::u32string word;
+    };
+    const Case cases[] = {
+        {"on a two-byte letter", ENCODING_UTF8, 2, U"Gr\u00fc\u00dfe"},
+        {"on the first column of a wide character", ENCODING_UTF8, 6, U"\u6f22\u5b57"},
+        {"on its second column", ENCODING_UTF8, 9, U"\u6f22\u5b57"},
+        {"after the wide characters", ENCODING_UTF8, 11, U"\u2713x"},
+        {"Latin-1: the bytes as letters", ENCODING_LATIN1, 2, U"Gr\u00c3\u00bc\u00c3\u009fe"},
+    };
+    append("Gr\u00fc\u00dfe \u6f22\u5b57 \u2713x\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UseTextChoices text({c.encoding});
+        g_notes.clear();
+        SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(c.col)), FromInt(row_y(0)));
+        std::vector<Note> expect{{DN_WORDSTART, 0}};
+        for (char32_t ch : c.word)
+            expect.emplace_back(DN_WORDCHAR, MsgParam(ch));
+        expect.emplace_back(DN_WORDEND, 0);
+        EXPECT_EQ(g_notes, expect);
+    }
+}
+
+// In raw mode a control character takes its caret form's two columns, and a click beyond it
+// finds the character shown there.
+TEST_F(DisplayWindow, PointAndClickCountsTheCaretFormOfAControl) {
+    UseTextChoices text({ENCODING_UTF8, ESCAPES_RAW});
+    append("\x07 ab cd\n"); // ^G ab cd: column 4 is the b, byte 4 the blank before cd
+    SendMsg(w_, MSG_BUTTON2DOWN, FromInt(col_x(4)), FromInt(row_y(0)));
+    EXPECT_EQ(g_notes,
+              (std::vector<Note>{
+                  {DN_WORDSTART, 0}, {DN_WORDCHAR, 'a'}, {DN_WORDCHAR, 'b'}, {DN_WORDEND, 0}}));
+}
+
+TEST_F(DisplayWindow, SearchFindsTypedUtf8) {
+    UseTextChoices text({ENCODING_UTF8});
+    append("Gr\u00fc\u00dfe aus K\u00f6ln\n");
+    append("quiet\n");
+    append("last\n");
+    char pattern[] = "k\u00f6ln";
+    EXPECT_TRUE(SendSearch(w_, pattern));
+    EXPECT_STREQ(pattern, "K\u00f6LN");
+    EXPECT_EQ(d_->view.bottom, 0u);
+    char other[] = "K\u00d6LN";
+    EXPECT_FALSE(SendSearch(w_, other)) << "a letter beyond ASCII as typed";
 }
 
 // Held below the window at offset 0 the view cannot move down: each tick enters review

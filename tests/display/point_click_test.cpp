@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +71,80 @@ TEST(PointClick, ASmallWordBufferIsNotOverrun) {
     char word[4] = {};
     EXPECT_TRUE(WordAt("abcdefgh\n", 2, kDelimiters, sizeof kDelimiters, word, sizeof word));
     EXPECT_STREQ(word, "abc");
+}
+
+// Read as characters, a line of ASCII gives the word the byte rules give, in either encoding.
+TEST(PointClick, CharactersOfAnAsciiLineGiveTheSameWord) {
+    for (const WordCase &c : kWordCases) {
+        for (TextEncoding e : {TextEncoding::Latin1, TextEncoding::Utf8}) {
+            SCOPED_TRACE(std::string(c.line) + " @" + std::to_string(c.column));
+            std::u32string word = U"unchanged";
+            const bool found = WordCharsAt(c.line, c.column, CellOptions{e}, kDelimiters, &word);
+            EXPECT_EQ(found, c.word != nullptr);
+            if (c.word) {
+                EXPECT_EQ(word, std::u32string(c.word, c.word + std::strlen(c.word)));
+            }
+        }
+    }
+}
+
+struct CharWordCase {
+    const char *name;
+    std::string_view line;
+    uint32_t column; // as the display shows the line's cells
+    std::u32string word;
+    std::string_view delimiters = kDelimiters;
+};
+
+const CharWordCase kCharWordCases[] = {
+    {"on a two-byte character", "Gr\u00fc\u00dfe welt\n", 2, U"Gr\u00fc\u00dfe"},
+    {"after two-byte characters", "\u00fc\u00fc x\u00fcy\n", 4, U"x\u00fcy"},
+    {"the second column of a wide character", "\u6f22\u5b57(x)\n", 3, U"\u6f22\u5b57"},
+    {"a word after wide characters", "\u6f22\u5b57(x)\n", 5, U"x"},
+    {"a blank after a wide character picks the next word", "\u6f22 \u5b57\n", 2, U"\u5b57"},
+    {"marks stay on their letters", "e\u0301t\u00e9 ok\n", 1, U"e\u0301t\u00e9"},
+    {"a byte that is no part of a character is its Latin-1 one", "caf\xe9 x\n", 3, U"caf\u00e9"},
+    {"a letter beyond ASCII is no delimiter", "\u00e0-\u00e9\u00ee\n", 2, U"\u00e9\u00ee"},
+    {"a sign beyond ASCII belongs to the word too", "\u2713 done\n", 0, U"\u2713"},
+    {"a delimiter beyond ASCII, given in UTF-8", "a\u00b7b c\n", 2, U"b", " \u00b7"},
+    {"a four-byte character", "x\U0001f600y z\n", 1, U"x\U0001f600y"},
+    {"right of the text", "\u00fc\n", 2, U""},
+};
+
+TEST(PointClick, WordOfCharactersUnderTheColumn) {
+    const CellOptions utf8{TextEncoding::Utf8};
+    for (const CharWordCase &c : kCharWordCases) {
+        SCOPED_TRACE(c.name);
+        std::u32string word;
+        const size_t at = ColumnToByte(c.line, utf8, c.column);
+        const bool found = WordCharsAt(c.line, at, utf8, c.delimiters, &word);
+        EXPECT_EQ(found, !c.word.empty());
+        EXPECT_EQ(word, c.word);
+    }
+}
+
+// Each byte is a character in Latin-1: the bytes of a UTF-8 character are two words' worth of
+// Latin-1 letters, as they show.
+TEST(PointClick, Latin1ReadsEveryByteAsItsCharacter) {
+    std::u32string word;
+    ASSERT_TRUE(WordCharsAt("Gr\xc3\xbc\xc3\x9f x\n", 3, CellOptions{TextEncoding::Latin1},
+                            kDelimiters, &word));
+    EXPECT_EQ(word, U"Gr\u00c3\u00bc\u00c3\u009f");
+}
+
+// A wrapped line shows all of itself, so a click anywhere on it finds its word; a word longer
+// than the working buffer keeps its first 399 characters.
+TEST(PointClick, CharactersAnywhereInALongLine) {
+    std::string line;
+    for (int i = 0; i < 300; ++i)
+        line += "\u00fc ";
+    line += std::string(500, 'a') + "\n";
+    const CellOptions utf8{TextEncoding::Utf8};
+    std::u32string word;
+    ASSERT_TRUE(WordCharsAt(line, ColumnToByte(line, utf8, 450), utf8, kDelimiters, &word));
+    EXPECT_EQ(word, U"\u00fc");
+    ASSERT_TRUE(WordCharsAt(line, ColumnToByte(line, utf8, 700), utf8, kDelimiters, &word));
+    EXPECT_EQ(word, std::u32string(kWorkBufferSize - 1, U'a'));
 }
 
 } // namespace

@@ -573,6 +573,12 @@ class Session {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // The models read a line byte by byte, a row a line, as the display does with these
+    // preferences.
+    g_preferences.encoding = ENCODING_LATIN1;
+    g_preferences.escapeSequences = ESCAPES_REMOVED;
+    g_preferences.longLines = LONG_LINES_CUT;
+    g_preferences.carriageReturn = CR_DROP;
     FuzzInput in(data, size);
     const char separator = char(in.byte());
     Session session(in);

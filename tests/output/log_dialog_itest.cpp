@@ -10,6 +10,7 @@
 #include "resources/dialog_ids.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/text_preferences.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -294,6 +295,51 @@ TEST_F(LogDialog, TheNameIsLimitedToWhatTheRecordHolds) {
         PressItem(dlg, IDC_LOG_OVERWRITE);
     });
     EXPECT_EQ(std::string(g_profile.logFileName), typed.substr(0, 259));
+}
+
+// A name typed in UTF-8 is stored as its UTF-8 bytes, and the log file gets that name; in
+// Latin-1 the same characters are a byte each.
+TEST_F(LogDialog, TheNameIsStoredInTheEncodingInForce) {
+    testkit::UiFollowsPreferences ui;
+    struct Case {
+        uint32_t encoding;
+        std::string file; // its name's bytes, as the file system keeps them
+    };
+    const Case cases[] = {{ENCODING_UTF8, "Gr\u00fc\u00dfe \u2713.log"},
+                          {ENCODING_LATIN1, "Gr\xfc\xdf"
+                                            "e.log"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        testkit::UseTextChoices text({c.encoding});
+        const std::string path = dir_.file(c.file);
+        Run([&](Window dlg) {
+            SetItemText(dlg, IDC_LOG_FILENAME, path);
+            EXPECT_EQ(ItemText(dlg, IDC_LOG_FILENAME), path);
+            PressItem(dlg, IDC_LOG_ENABLE);
+            PressItem(dlg, IDC_LOG_OVERWRITE);
+            WaitFor([&] { return ActiveDialog() != dlg; });
+        });
+        EXPECT_EQ(std::string(g_profile.logFileName), path);
+        ASSERT_TRUE(LogIsOpen());
+        LogWriteText("logged\n");
+        LogClose();
+        EXPECT_EQ(ReadFile(path), "logged\n");
+    }
+}
+
+// The name's limit counts bytes in UTF-8, and the record keeps whole characters.
+TEST_F(LogDialog, ALongUtf8NameIsCutOnAWholeCharacter) {
+    testkit::UiFollowsPreferences ui;
+    testkit::UseTextChoices text({ENCODING_UTF8});
+    std::string typed;
+    for (int i = 0; i < 200; ++i)
+        typed += "\u00fc";
+    Run([&](Window dlg) {
+        SetItemText(dlg, IDC_LOG_FILENAME, typed);
+        EXPECT_EQ(ItemText(dlg, IDC_LOG_FILENAME), typed.substr(0, 260));
+        PressItem(dlg, IDC_LOG_OVERWRITE);
+    });
+    EXPECT_EQ(std::string(g_profile.logFileName), typed.substr(0, 258));
 }
 
 TEST_F(LogDialog, WithoutAnEngineTheOpenFailsInsteadOfHanging) {

@@ -134,4 +134,33 @@ inline std::vector<std::string> PdfPageLines(const std::string &path, int page) 
     return lines;
 }
 
+// The words of one page as pdftotext finds them, each with its box's left and right edges and
+// its top, in points, in the order of the text.
+struct PdfWord {
+    std::string text;
+    double x = 0, right = 0, y = 0;
+};
+inline std::vector<PdfWord> PdfPageWords(const std::string &path, int page) {
+    std::string out;
+    const std::string p = std::to_string(page);
+    RunAndCapture({"pdftotext", "-q", "-bbox", "-f", p, "-l", p, path, "-"}, &out);
+    std::vector<PdfWord> words;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t x = line.find("<word xMin=\""), y = line.find("yMin=\"");
+        const size_t right = line.find("xMax=\"");
+        const size_t open = line.find('>', x), close = line.find("</word>");
+        if (x == std::string::npos || y == std::string::npos || right == std::string::npos ||
+            close == std::string::npos)
+            continue;
+        PdfWord w;
+        w.x = std::stod(line.substr(x + 12));
+        w.right = std::stod(line.substr(right + 6));
+        w.y = std::stod(line.substr(y + 6));
+        w.text = line.substr(open + 1, close - open - 1);
+        words.push_back(w);
+    }
+    return words;
+}
+
 } // namespace printtest

@@ -5,6 +5,7 @@
 #include "app/zelvon_main.h"
 #include "core/app_state.h"
 #include "core/display_messages.h"
+#include "core/text_cells.h"
 #include "display/display_data.h"
 #include "output/print_text.h"
 #include "output/printing.h"
@@ -12,10 +13,13 @@
 #include "platform/os/profile_store.h"
 #include "platform/ui/frame.h"
 #include "resources/menu_ids.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 #include "tests/output/print_server.h"
 #include "tests/settings/settings_test_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -121,10 +125,11 @@ class Printing : public ::testing::Test {
         SendMsg(w, MSG_BUTTON1DOWN, 5, FromInt(h / 2));
         // The release ends where the last move was, so it changes nothing.
         int32_t y = int32_t(count - 1) * h + h / 2;
-        if (count <= d_->view.visibleRows) {
+        const uint32_t first = SlotMinus(d_->ring.newest, count - 1);
+        if (count <= d_->view.visibleRows)
             SendMsg(w, MSG_MOUSEMOVE, 5, FromInt(y));
-        } else {
-            const uint32_t first = SlotMinus(d_->ring.newest, count - 1);
+        // Lines that wrap take more rows than one a line: the pointer goes above the window.
+        if (d_->marks.first != first) {
             y = d_->view.clientRect.top + 5;
             for (uint32_t i = 0; i < 2 * kRingSlots && d_->marks.first != first; ++i)
                 SendMsg(w, MSG_MOUSEMOVE, 5, FromInt(y));
@@ -340,6 +345,82 @@ TEST_F(Printing, ALineLongerThan255CharactersPrintsWhole) {
     WaitForJobs(kFileQueue, jobsBefore_, 1);
     EXPECT_EQ(PdfPageLines(server_.output(kFileQueue), 1),
               (std::vector<std::string>{"first", longLine, "last"}));
+}
+
+// In UTF-8 the marked lines print as the characters the display shows: letters beyond ASCII,
+// signs, wide characters (from a font that has them) and a byte that is no part of a character
+// as its Latin-1 letter, each on its column of the page's grid, so that what follows a wide
+// character or a glyph of another font stands where it stands on the display.
+TEST_F(Printing, Utf8LinesPrintAsTheirCharactersOnTheirColumns) {
+    Start(0,
+          [](UserProfileStruct &p) {
+              std::strcpy(p.printQueueName, kFileQueue);
+              p.printFontSize = 10;
+          },
+          {"first", "Gr\u00fc\u00dfe \u2014 \u2713 \u00b5s \u00b0C", "\u6f22\u5b57 wide|",
+           "caf\xe9 au lait", "last"});
+    ASSERT_EQ(g_preferences.encoding, ENCODING_UTF8) << "the default";
+    MarkNewest(4);
+    PressPrint();
+    WaitIdle();
+    EXPECT_TRUE(desk_.alarms.empty());
+    WaitForJobs(kFileQueue, jobsBefore_, 1);
+    const std::vector<std::string> shown = {"Gr\u00fc\u00dfe \u2014 \u2713 \u00b5s \u00b0C",
+                                            "\u6f22\u5b57 wide|", "caf\u00e9 au lait", "last"};
+
+    // The words of each printed line, in order, spell the line, and each begins on the column
+    // its first character has on the display (an ASCII word's width gives a column's).
+    const std::vector<PdfWord> words = PdfPageWords(server_.output(kFileQueue), 1);
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words.back().text, "last");
+    const double advance = (words.back().right - words.back().x) / 4;
+    ASSERT_GT(advance, 0);
+    std::vector<std::vector<PdfWord>> lines;
+    for (const PdfWord &w : words) {
+        if (lines.empty() || std::abs(w.y - lines.back().front().y) > 1)
+            lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    ASSERT_EQ(lines.size(), shown.size());
+    const CellOptions utf8{TextEncoding::Utf8};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(shown[i]);
+        size_t at = 0;
+        for (const PdfWord &w : lines[i]) {
+            at = shown[i].find(w.text, at);
+            ASSERT_NE(at, std::string::npos) << w.text << " is no word of the line";
+            const double expect = ByteToColumn(shown[i], utf8, at);
+            EXPECT_NEAR((w.x - lines[i].front().x) / advance, expect, 0.25) << w.text;
+            at += w.text.size();
+        }
+        std::string spelt;
+        for (const PdfWord &w : lines[i])
+            spelt += w.text;
+        std::string letters = shown[i];
+        std::erase(letters, ' ');
+        EXPECT_EQ(spelt, letters);
+    }
+}
+
+// In Latin-1 every byte prints as its letter, as the lines always printed.
+TEST_F(Printing, Latin1LinesPrintEveryByteAsItsLetter) {
+    Start(0,
+          [](UserProfileStruct &p) {
+              std::strcpy(p.printQueueName, kFileQueue);
+              p.printFontSize = 10;
+          },
+          {"Gr\xfc\xdf"
+           "e \xb5s \xb0"
+           "C",
+           "last"});
+    g_preferences.encoding = ENCODING_LATIN1;
+    MarkNewest(2);
+    PressPrint();
+    WaitIdle();
+    WaitForJobs(kFileQueue, jobsBefore_, 1);
+    EXPECT_EQ(PdfPageLines(server_.output(kFileQueue), 1),
+              (std::vector<std::string>{"Gr\u00fc\u00dfe \u00b5s \u00b0C", "last"}));
+    g_preferences.encoding = ENCODING_UTF8;
 }
 
 } // namespace

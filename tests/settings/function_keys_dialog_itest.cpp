@@ -3,6 +3,7 @@
 #include "settings/function_keys_dialog.h"
 #include "settings/user_profile.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/text_preferences.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -157,6 +158,43 @@ TEST_F(FunctionKeysDialog, TextsAreStoredUpToNinetySevenCharacters) {
             PressItem(dlg, DID_OK);
         });
         EXPECT_EQ(std::string(g_profile.functionKeys[2].text), typed.substr(0, c.stored));
+    }
+}
+
+// In UTF-8 the field holds at most 98 bytes and the record keeps 97 of them: what is cut is
+// cut on a whole character. In Latin-1 a character is a byte, as before.
+TEST_F(FunctionKeysDialog, TextsInUtf8AreKeptAsWholeCharacters) {
+    testkit::UiFollowsPreferences ui;
+    auto times = [](const char *s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        const char *name;
+        uint32_t encoding;
+        std::string typed, shown, stored;
+    };
+    const Case cases[] = {
+        {"two-byte letters beyond the field", ENCODING_UTF8, times("\u00fc", 60),
+         times("\u00fc", 49), times("\u00fc", 48)},
+        {"97 bytes fit the record", ENCODING_UTF8, times("\u00fc", 48) + "k",
+         times("\u00fc", 48) + "k", times("\u00fc", 48) + "k"},
+        {"three-byte signs", ENCODING_UTF8, times("\u2713", 40), times("\u2713", 32),
+         times("\u2713", 32)},
+        {"Latin-1", ENCODING_LATIN1, std::string(120, '\xfc'), std::string(98, '\xfc'),
+         std::string(97, '\xfc')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::UseTextChoices text({c.encoding});
+        Run([&](Window dlg) {
+            SetItemText(dlg, TextId(3), c.typed);
+            EXPECT_EQ(ItemText(dlg, TextId(3)), c.shown);
+            PressItem(dlg, DID_OK);
+        });
+        EXPECT_EQ(std::string(g_profile.functionKeys[2].text), c.stored);
     }
 }
 

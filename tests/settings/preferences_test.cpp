@@ -195,4 +195,23 @@ TEST(PreferencesHint, ThePromptOnlyNamesADebugger) {
                   40);
 }
 
+// In UTF-8 the cut falls before a character it would split; in Latin-1 a byte is a character.
+TEST(PreferencesHint, ALongPromptIsCutOnAWholeCharacter) {
+    const std::string prompt = std::string(39, 'z') + "\u00fc> ";
+    const std::string before = "The prompt seen last is \"",
+                      after = "\", like no debugger known here.";
+    struct Case {
+        uint32_t encoding;
+        std::string shown;
+    };
+    const Case cases[] = {{ENCODING_UTF8, std::string(39, 'z')},
+                          {ENCODING_LATIN1, std::string(39, 'z') + "\xc3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        g_preferences.encoding = c.encoding;
+        EXPECT_EQ(DialectHint(prompt), before + c.shown + after);
+    }
+    g_preferences.encoding = ENCODING_UTF8;
+}
+
 } // namespace

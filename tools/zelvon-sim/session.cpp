@@ -111,7 +111,8 @@ void Session::take(unsigned char c) {
         }
         return;
     default:
-        if (c >= 0x20 && c < 0x7f && line_.size() < kMaxLine) {
+        // Bytes beyond ASCII echo too, as a terminal's line discipline echoes UTF-8 text.
+        if (c >= 0x20 && c != 0x7f && line_.size() < kMaxLine) {
             const size_t before = line_.size();
             line_.push_back(char(c));
             echo(before, std::string(1, char(c)));
