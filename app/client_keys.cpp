@@ -33,7 +33,7 @@ static void post_request(Window client, Msg request, MsgParam arg) {
 }
 
 static void send_fixed(Window client, const char *text) {
-    post_request(client, UM_SENDLINE, reinterpret_cast<MsgParam>(text));
+    post_request(client, UM_SENDLINE, FixedTextParam(text));
 }
 
 static MsgParam plain_key(uint32_t vk) {

@@ -6,12 +6,14 @@
 #include "app/engine_window.h"
 #include "app/entry_field.h"
 #include "app/status_note.h"
+#include "app/sysrq_dialog.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
+#include "link/line_break.h"
 #include "link/link_session.h"
 #include "macro/macro_hook.h"
 #include "output/log_dialog.h"
@@ -63,7 +65,7 @@ static MsgResult on_create(Window w) {
     g_app.busy = g_app.startupComplete = g_app.closing = 0;
     g_app.reviewMode = g_app.directMode = 0;
     g_app.pausePresses = 0;
-    SetWindowWord(w, reinterpret_cast<uintptr_t>(&g_profile));
+    SetWindowWordTo(w, &g_profile);
     g_app.client = w;
     g_app.frame = FrameOf(w);
     SendMsg(w, UM_DISABLE);
@@ -170,6 +172,19 @@ static MsgResult on_link_broken(Window w) {
     return on_link_alert(w, with_reason("Terminal connection broken.", why).c_str());
 }
 
+static MsgResult on_break_refused() {
+    alert(TakeBreakRefusal().c_str());
+    return 0;
+}
+
+// A break, and SysRq's key after it when there is one. Review mode ends first, as for the
+// Break key, so what the kernel answers is seen as it arrives.
+static void send_break(Window w, uint32_t key) {
+    if (g_app.reviewMode)
+        SendSetReview(g_app.display, false);
+    post_request(w, UM_SENDBREAK, key);
+}
+
 static MsgResult on_file_not_found() {
     alert(with_reason("File not found.", TakeMacroNotFoundReason()).c_str());
     return 0;
@@ -257,9 +272,7 @@ static MsgResult run_command(Window w, uint32_t id) {
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
     case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
     case CMD_PRINTER_SETUP: PrinterSetupCommand(g_app.frame); return 0;
-    case CMD_MODEM:
-        post_request(w, UM_SENDLINE, reinterpret_cast<MsgParam>(kModemEscape));
-        return 0;
+    case CMD_MODEM: post_request(w, UM_SENDLINE, FixedTextParam(kModemEscape)); return 0;
     case CMD_ABOUT: show_about(); return 0;
     case CMD_STRUCT_LIST:
         if (g_app.structListDialog) {
@@ -274,6 +287,11 @@ static MsgResult run_command(Window w, uint32_t id) {
         CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
         return 0;
     case CMD_ERASE: SendEraseAll(g_app.display); return 0;
+    case CMD_SEND_BREAK: send_break(w, 0); return 0;
+    case CMD_SYSRQ:
+        if (const uint32_t key = RunSysRqDialog(g_app.frame))
+            send_break(w, key);
+        return 0;
     case CMD_DIRECT: {
         g_app.directMode = g_app.directMode ? 0 : 1;
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);
@@ -363,6 +381,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_PARSEERROR: return on_parse_error();
     case UM_STATUS: return on_status();
     case UM_FILENOTFOUND: return on_file_not_found();
+    case UM_BREAKREFUSED: return on_break_refused();
     case UM_OPENFAILED: return on_open_failed(w);
     case UM_LINKBROKEN: return on_link_broken(w);
     case UM_SAVEFAILED: alert(kSaveFailedText); return 0;

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "core/client_messages.h"
 #include "core/engine_messages.h"
+#include "link/line_break.h"
 #include "link/link_session.h"
 #include "output/log_requests.h"
 #include "output/printing.h"
@@ -27,6 +28,7 @@ static constexpr RequestRow kRequests[] = {
     {UM_CLOSELOG, HandleCloseLog},         {UM_FORMATDUMP, HandleFormatDump},
     {UM_SEARCHAGAIN, HandleSearchAgain},   {UM_STARTMAKE, HandleStartMake},
     {UM_PRINTMARKED, HandlePrintMarked},   {UM_LINKDROPPED, HandleLinkDropped},
+    {UM_SENDBREAK, HandleSendBreak},
 };
 
 // Additions are registered before the engine starts and read by it afterwards; a row is

@@ -11,6 +11,7 @@ enum ClientMsg : Msg {
     UM_RECEIVEENDED = MSG_USER + 9,  // 0              0        receive thread, =|
     UM_PARSEERROR = MSG_USER + 31,   // 0              0        engine (forwarded), =|
     UM_STATUS = MSG_USER + 34,       // 0              0        client, engine, =|
+    UM_BREAKREFUSED = MSG_USER + 50, // 0              0        engine alert range, =|
     UM_FILENOTFOUND = MSG_USER + 51, // 0              0        engine alert range, =|
     UM_OPENFAILED = MSG_USER + 52,   // request code   0        engine alert range, =|
     UM_LINKBROKEN = MSG_USER + 53,   // request code   0        engine alert range, =|

@@ -20,6 +20,17 @@ enum EngineMsg : Msg {
     UM_PRINTMARKED = MSG_USER + 37, // =| req  0                         1 printed, 0 not
     // From the receive thread of a link that ended by itself; mp1 is the engine itself.
     UM_LINKDROPPED = MSG_USER + 40, // =| engine  number of the link      0
+    // A line break, then the key in mp2 (SysRq's letter) at once when it is not 0.
+    UM_SENDBREAK = MSG_USER + 41,   // =| req  key after the break, or 0   1 sent, 0 not
     UM_ALERT_FIRST = MSG_USER + 50, // 4146..4151: posted on to the client unchanged
     UM_ALERT_LAST = MSG_USER + 55,
 };
+
+// UM_SENDLINE's mp2: 0 for the command line's text, else a fixed text (a key's control string,
+// the modem escape) that lives for the whole process, since the engine reads it after the post.
+inline MsgParam FixedTextParam(const char *text) {
+    return ParamOf(text);
+}
+inline const char *FixedTextOf(MsgParam mp2) {
+    return ParamAs<const char>(mp2);
+}

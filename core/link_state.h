@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -31,18 +32,27 @@ struct LineProgram {
     uint8_t dataBits = 8, parity = 0, stopBits = 0;
 };
 
+// Where the port says something of its own in the display (a telnet link's settings as the
+// server reports them): one line, with its line feed. Called on the receive thread.
+using LinkNoticeSink = void (*)(const std::string &line);
+
 // The open handle of the link and every use of it: the writes of every thread, the line's
-// programming, the reasons of a failure, and the receive thread's reads. A link kind that
-// frames its bytes in a protocol of its own on the way in and out belongs in here, between
-// the handle and its users.
+// programming, the break, the reasons of a failure, and the receive thread's reads. A link
+// kind that frames its bytes in a protocol of its own on the way in and out belongs in here,
+// between the handle and its users: a telnet link (telnet:HOST:PORT, rfc2217://HOST:PORT)
+// escapes what is written, parts what is read into data and commands, answers the commands
+// and carries the line's programming and the break to the server (core/telnet_codec.h).
 //
 // One lock, the port's, and this rule:
 // - A write holds the lock from the moment it looks at the handle until the last byte is
 //   taken or the write has failed. Writes of two threads (the engine's command lines, macros
 //   and dumps; the macro's Break forwarder; direct mode's keys from the user-interface
 //   thread) therefore never interleave: each lands whole, one after the other.
-// - The line's programming (ConfigureLine, a capture mode's read time-out) and the reasons
-//   hold it too, so none of them uses a handle that is being closed.
+// - The line's programming (ConfigureLine, a capture mode's read time-out), the break and the
+//   reasons hold it too, so none of them uses a handle that is being closed. A break holds it
+//   for its quarter of a second, so no writer's bytes vanish in the middle of it.
+// - A telnet link's answers to what the server sent are writes: the receive thread sends
+//   them under the lock as any writer does, and only on the handle it reads.
 // - A close takes the lock before it takes the handle out of the port, and closes the handle
 //   only after that: a close waits for the write in progress, and no write ever meets a
 //   handle being closed, or a descriptor the system has since given to another file.
@@ -57,11 +67,15 @@ struct LineProgram {
 //   waits at most that long plus its own write.
 // - The receive thread's reads take no lock: a read may wait without limit. It reads the
 //   handle it was started on (taken once, so a thread given up on at a reopen never reads
-//   the new link) and the close wakes it.
+//   the new link) and the close wakes it. A telnet link's protocol state has a brief lock
+//   of its own, taken by the reader to part what it read and by writers (inside the port's
+//   lock) to escape what they send; nobody waits for anything while holding it.
 class LinkPort {
   public:
     // Opens `name` into the empty port: a serial line, a socket, a FIFO or an ordinary file
-    // (platform/link_device.h). False, with the reason in `why`, when it does not open.
+    // (platform/link_device.h), or a telnet link (telnet:HOST:PORT, rfc2217://HOST:PORT, any
+    // case: a TCP connection of kind LINK_PIPE whose first bytes offer the options). False,
+    // with the reason in `why`, when it does not open.
     bool open(const char *name, std::string *why);
     // Puts a handle opened elsewhere (the tests' served links) into the empty port.
     void attach(LinkHandle h, LinkKind kind);
@@ -76,8 +90,25 @@ class LinkPort {
     // Reads from `taken`, the handle its reader was started on, as LinkRead does.
     long read(LinkHandle taken, void *buf, size_t n, LinkReadProgress progress, void *context);
 
-    // Programs the open serial line (ConfigureLine's steps); nothing without a handle.
+    // Programs the open serial line (ConfigureLine's steps), or asks a telnet link's server
+    // for that line (RFC 2217, now or once it agrees); nothing without a handle.
     void programLine(const LineProgram &line);
+    // Whether programLine reaches a line: a serial device, or a telnet link.
+    bool programsLine() const;
+    // Whether the open link speaks telnet.
+    bool telnet() const;
+
+    enum class BreakResult { Sent, Refused, Failed };
+    // Sends a line break of a quarter of a second: tcsendbreak on a serial line; on a telnet
+    // link SET-CONTROL break on, a quarter of a second, break off where the server takes the
+    // serial port control, else the telnet BREAK command. Then the n bytes `after` (SysRq's
+    // key), in the same hold of the lock, so no other writer's bytes come between. Refused
+    // (nothing sent) on a link that cannot carry a break, with the alert's sentence in `why`;
+    // Failed when a write failed.
+    BreakResult sendBreak(const char *after, size_t n, std::string *why);
+
+    // Where the notices of a telnet link go; none until set.
+    void setNoticeSink(LinkNoticeSink sink) { noticeSink_ = sink; }
     // Sets the read time-out of the open serial line, in hundredths of a second.
     void setReadTimeout(int32_t readTimeout);
     // The control block as the line was last programmed.
@@ -95,9 +126,18 @@ class LinkPort {
     LinkKind kind() const { return LinkKind(kind_.load()); }
 
   private:
+    struct TelnetLink;
+    std::shared_ptr<TelnetLink> telnetFor(LinkHandle taken) const;
+    bool writeRaw(LinkHandle taken, const std::string &bytes);
+
     mutable Mutex lock_;
     // Written under the lock; read without it only by handle().
     std::atomic<LinkHandle> handle_{0};
+    // The protocol of a telnet link, null for any other: written under the lock and under
+    // slotLock_ (brief), so writers read it under the lock and the reader under slotLock_.
+    std::shared_ptr<TelnetLink> telnet_;
+    mutable Mutex slotLock_;
+    std::atomic<LinkNoticeSink> noticeSink_{nullptr};
     std::atomic<uint8_t> kind_{LINK_FILE};
     // The engine and the receive thread (at the end of a dump) both rewrite it: the last
     // writer wins, and neither sees a half-written block.

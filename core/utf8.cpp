@@ -2,6 +2,8 @@
 // broken one reported at its first byte so that the display can show that byte on its own.
 #include "core/utf8.h"
 
+#include "core/byte_view.h"
+
 namespace {
 
 bool continuation(unsigned char c) {
@@ -38,7 +40,7 @@ Lead lead(unsigned char c) {
 } // namespace
 
 Utf8Step DecodeUtf8(std::string_view s) {
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const unsigned char *p = AsBytes(s.data());
     if (p[0] < 0x80)
         return {p[0], 1, Utf8Kind::Char};
     const Lead l = lead(p[0]);

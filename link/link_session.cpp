@@ -69,6 +69,12 @@ static void show_notice(const std::string &text) {
     LogFlushIfPending();
 }
 
+// A telnet link's notice, from the receive thread as it parts what the server sent.
+static void show_link_notice(const std::string &line) {
+    show_notice(std::string(ShownLineOpen() ? "\n" : "") + line);
+    ClearShownLine();
+}
+
 static void set_condition(uint32_t condition) {
     g_link.linkDown = condition;
     PostMsg(g_app.client, UM_STATUS);
@@ -109,12 +115,14 @@ static void close_link() {
 // opened again says so in the display before its receive thread starts, so the notice
 // stands before what the debugger says next.
 static bool start_link(const std::string &name, bool again, std::string *why) {
+    g_link.port.setNoticeSink(show_link_notice);
     if (!g_link.port.open(name.c_str(), why))
         return false;
     const uint32_t number = ++g_link.openCount;
     g_link.linkDown = LINK_UP;
     g_reopen.opened(name);
-    if (g_link.port.kind() == LINK_SERIAL)
+    // A telnet link's server takes the line's settings too (RFC 2217), once it agrees.
+    if (g_link.port.programsLine())
         ConfigureLine();
     if (again)
         show_notice("--- The link to " + name + " is open again ---\n");

@@ -12,7 +12,7 @@ struct QueueChoice {
 };
 
 static QueueChoice *choice_of(Window dlg) {
-    return reinterpret_cast<QueueChoice *>(GetWindowWord(dlg));
+    return WindowWordAs<QueueChoice>(dlg);
 }
 
 static MsgResult on_init(Window dlg, MsgParam param) {
@@ -60,5 +60,5 @@ MsgResult QUEUEDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
 uint32_t RunPrinterSetupDialog(Window owner, const std::vector<PrintQueueInfo> &queues,
                                int32_t selected, char *name, size_t size) {
     QueueChoice choice{&queues, selected, name, size};
-    return RunDialog(owner, DLG_PRINTER_SETUP, QUEUEDLGPROC, reinterpret_cast<MsgParam>(&choice));
+    return RunDialog(owner, DLG_PRINTER_SETUP, QUEUEDLGPROC, ParamOf(&choice));
 }

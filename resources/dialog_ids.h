@@ -143,3 +143,10 @@ enum : uint32_t {
     IDC_PREF_RETURN_LABEL = 500,
     IDC_PREF_RETURN = 501,
 };
+
+// SysRq: the key to send after a break.
+enum : uint32_t {
+    DLG_SYSRQ = 500,
+    IDC_SYSRQ_PROMPT = 501,
+    IDC_SYSRQ_KEY = 502,
+};

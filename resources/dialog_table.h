@@ -13,3 +13,4 @@ extern const DialogTemplate DIALOG_STRUCT_LIST;       // 339
 extern const DialogTemplate DIALOG_FUNCTION_KEYS;     // 399
 extern const DialogTemplate DIALOG_HEURISTICS;        // 462
 extern const DialogTemplate DIALOG_PREFERENCES;       // 480
+extern const DialogTemplate DIALOG_SYSRQ;             // 500

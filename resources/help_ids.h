@@ -11,4 +11,5 @@ enum HelpPanel : uint32_t {
     HELP_HFILES = 368,            // dialog 329
     HELP_HEURISTICS = 467,        // dialog 462
     HELP_PREFERENCES = 480,       // dialog 480
+    HELP_SYSRQ = 500,             // dialog 500
 };

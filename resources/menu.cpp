@@ -28,6 +28,9 @@ static constexpr MenuItemTemplate kMainMenu[] = {
     {CMD_REVIEW, MENU_EDIT, "~Review mode \tPgUp"},
     {CMD_ERASE, MENU_EDIT, "~Erase all"},
     {CMD_DIRECT, MENU_EDIT, "~Direct mode\tAlt-D"},
+    {0, MENU_EDIT, nullptr},
+    {CMD_SEND_BREAK, MENU_EDIT, "Send ~break\tAlt-B"},
+    {CMD_SYSRQ, MENU_EDIT, "SysRq...\tAlt-Q"},
 };
 
 // Letters match either case, since the shortcut is matched on the key, not the character.
@@ -37,6 +40,7 @@ static constexpr AccelTemplate kMainAccelerators[] = {
     {'I', KF_ALT, CMD_PRESENTATION, false}, {'S', KF_ALT, CMD_STRUCT_LIST, false},
     {'U', KF_ALT, CMD_UNMARK, false},       {'D', KF_ALT, CMD_DIRECT, false},
     {'Y', KF_ALT, CMD_COPY, false},         {VK_INSERT, KF_CTRL, CMD_COPY, true},
+    {'B', KF_ALT, CMD_SEND_BREAK, false},   {'Q', KF_ALT, CMD_SYSRQ, false},
 };
 
 static constexpr MenuTemplate kMenus[] = {

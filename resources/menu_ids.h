@@ -27,4 +27,6 @@ enum MenuId : uint32_t {
     CMD_REVIEW = 470,
     CMD_ERASE = 387,
     CMD_DIRECT = 114,
+    CMD_SEND_BREAK = 496,
+    CMD_SYSRQ = 497,
 };

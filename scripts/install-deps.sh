@@ -12,6 +12,9 @@ packages=(
     qemu-system-x86 busybox-static linux-image-cloud-amd64
     # the initramfs-prompt test boots that kernel with Debian's own initramfs
     initramfs-tools
+    # telnet links are tested against a real console server, ser2net, serving a
+    # pseudo-terminal, with strace showing what it asks of the line
+    ser2net strace
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
     # the dialog text tests also try a condensed face, whose texts are wide for their size
@@ -28,6 +31,8 @@ packages=(
     pkg-config libx11-dev libxtst-dev libxdamage-dev
     # the dump dialect tests read a program stopped under gdb
     gdb
+    # the list walk's test against a real kdb builds a small kernel from Debian's source
+    linux-source-6.1 bc bison flex libelf-dev xz-utils
     # the Unicode data files the table of character widths is generated from (and checked
     # against by a test)
     unicode-data

@@ -11,7 +11,7 @@
 static constexpr int KEYS_PER_LEVEL = 12;
 
 static FunctionKeysDialogState *state_of(Window dlg) {
-    return reinterpret_cast<FunctionKeysDialogState *>(GetWindowWord(dlg));
+    return WindowWordAs<FunctionKeysDialogState>(dlg);
 }
 
 static FunctionKeyEntry &working_entry(FunctionKeysDialogState *s, int level, int key) {
@@ -57,7 +57,7 @@ static MsgResult on_store(Window dlg, int level) {
 static MsgResult on_init(Window dlg, FunctionKeysDialogState *s) {
     if (!s)
         return 0;
-    SetWindowWord(dlg, reinterpret_cast<uintptr_t>(s));
+    SetWindowWordTo(dlg, s);
     SetItemCheck(dlg, IDC_FKEY_LEVEL_NONE, true);
     s->level = 0;
     s->working = std::make_unique<FunctionKeyTable>();
@@ -103,7 +103,7 @@ static MsgResult on_command(Window dlg, MsgParam id) {
 
 MsgResult FKEYSDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {
-    case MSG_INITDIALOG: return on_init(dlg, reinterpret_cast<FunctionKeysDialogState *>(mp2));
+    case MSG_INITDIALOG: return on_init(dlg, ParamAs<FunctionKeysDialogState>(mp2));
     case MSG_CONTROL: return on_control(dlg, mp1, mp2);
     case MSG_COMMAND: return on_command(dlg, mp1);
     case UM_FKEYSTORE: return on_store(dlg, int(mp1));
@@ -114,5 +114,5 @@ MsgResult FKEYSDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
 
 uint32_t RunFunctionKeysDialog(Window owner) {
     FunctionKeysDialogState state;
-    return RunDialog(owner, DLG_FUNCTION_KEYS, FKEYSDLGPROC, reinterpret_cast<MsgParam>(&state));
+    return RunDialog(owner, DLG_FUNCTION_KEYS, FKEYSDLGPROC, ParamOf(&state));
 }

@@ -89,7 +89,7 @@ std::string DialectHint(std::string_view lastPrompt) {
 
 MsgResult PREFERENCESDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {
-    case MSG_INITDIALOG: return on_init(dlg, reinterpret_cast<const std::string *>(mp2));
+    case MSG_INITDIALOG: return on_init(dlg, ParamAs<const std::string>(mp2));
     case MSG_COMMAND: return on_command(dlg, mp1);
     default: return DefaultDialogProc(dlg, msg, mp1, mp2);
     }
@@ -97,5 +97,5 @@ MsgResult PREFERENCESDLGPROC(Window dlg, Msg msg, MsgParam mp1, MsgParam mp2) {
 
 uint32_t RunPreferencesDialog(Window owner, std::string_view lastPrompt) {
     const std::string hint = DialectHint(lastPrompt);
-    return RunDialog(owner, DLG_PREFERENCES, PREFERENCESDLGPROC, reinterpret_cast<MsgParam>(&hint));
+    return RunDialog(owner, DLG_PREFERENCES, PREFERENCESDLGPROC, ParamOf(&hint));
 }

@@ -1,6 +1,8 @@
 // The table of the record's fields, built once from the record's own layout.
 #include "settings/profile_fields.h"
 
+#include "core/byte_view.h"
+
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
@@ -74,7 +76,7 @@ const ProfileField *FindProfileField(std::string_view name) {
 }
 
 static const char *field_bytes(const UserProfileStruct &p, const ProfileField &f) {
-    return reinterpret_cast<const char *>(&p) + f.offset;
+    return AsChars(&p) + f.offset;
 }
 
 std::string FormatProfileField(const UserProfileStruct &p, const ProfileField &f) {
@@ -127,7 +129,7 @@ static bool parse_number(std::string_view v, bool isSigned, uint32_t *out) {
 
 bool SetProfileField(UserProfileStruct *p, const ProfileField &f, std::string_view value,
                      std::string *why) {
-    char *bytes = reinterpret_cast<char *>(p) + f.offset;
+    char *bytes = AsChars(p) + f.offset;
     if (f.kind == FieldKind::Text) {
         if (value.find('\0') != std::string_view::npos) {
             *why = f.name + ": a text cannot hold a NUL character";

@@ -1,6 +1,7 @@
 // The three layout tables, their bucket function, filing, lookups and reset.
 #include "structs/layout_model.h"
 
+#include "core/byte_view.h"
 #include "platform/os/fault_guard.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ void ClearLayoutAbort() {
 
 uint32_t hHash(const char *name) {
     uint32_t sum = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+    for (const unsigned char *p = AsBytes(name); *p; ++p)
         sum += *p;
     return sum % HASH_BUCKETS;
 }
@@ -82,7 +83,7 @@ static void list_append(EntryList *list, LayoutNode *node) {
 // FNV-1a: only the index uses it; the buckets keep the byte sum that defines them.
 uint64_t NameKeyOf(const char *name) {
     NameKey k;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+    for (const unsigned char *p = AsBytes(name); *p; ++p)
         k.add(*p);
     return k.value();
 }

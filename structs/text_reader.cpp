@@ -1,6 +1,8 @@
 // The buffered reader behind the declaration parser and the listing reader.
 #include "structs/text_reader.h"
 
+#include "core/byte_view.h"
+
 #include <cstring>
 
 static constexpr size_t kBufferSize = 64 * 1024;
@@ -14,7 +16,7 @@ void ReaderOpenFile(TextReader *r, std::FILE *file) {
 
 void ReaderOpenText(TextReader *r, std::string_view text) {
     r->file = nullptr;
-    r->pos = reinterpret_cast<const unsigned char *>(text.data());
+    r->pos = AsBytes(text.data());
     r->end = r->pos + text.size();
 }
 

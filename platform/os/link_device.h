@@ -41,6 +41,22 @@ std::string LinkWriteFailure(LinkHandle h);
 // read failed.
 std::string LinkReadFailure(LinkHandle h);
 
+// What an open handle reaches, for what only a serial line can carry (a break).
+enum class LinkMedium : uint8_t {
+    None,           // not (or no longer) open
+    SerialLine,     // a terminal device other than a pseudo-terminal
+    PseudoTerminal, // the slave of a pseudo-terminal pair
+    UnixSocket,
+    TcpConnection,
+    Fifo,
+    File,        // an ordinary file
+    OtherDevice, // a character device that is no terminal
+};
+LinkMedium LinkMediumOf(LinkHandle h);
+// Holds the serial line in the break condition for a quarter of a second (tcsendbreak) and
+// returns after it; false when h is no serial line or the driver refused.
+bool SerialSendBreak(LinkHandle h);
+
 // The serial driver's device control block, in the driver's order.
 struct DeviceControlBlock {
     uint16_t writeTimeout = 0;  // hundredths of a second

@@ -22,6 +22,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ struct LinkEntry {
     Access access = Access::Polled;
     bool tty = false;
     bool regularFile = false;
+    LinkMedium medium = LinkMedium::None;
     std::atomic<bool> closed{false};
     std::atomic<bool> broken{false}; // the peer went away; later writes fail
     // termios has no write time-out nor replacement characters: they live here.
@@ -369,6 +371,33 @@ bool applyAttributes(int fd, const termios &t) {
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+// The kind of descriptor, for LinkMediumOf. A pseudo-terminal takes a break request and does
+// nothing with it, so it is told apart from a serial line by its device number: the slaves
+// of Unix 98 pairs (major 136 to 143) and of the older BSD ones (major 3).
+LinkMedium medium_of(int fd, bool tty) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return LinkMedium::None;
+    if (S_ISSOCK(st.st_mode)) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0 &&
+            addr.ss_family == AF_UNIX)
+            return LinkMedium::UnixSocket;
+        return LinkMedium::TcpConnection;
+    }
+    if (S_ISFIFO(st.st_mode))
+        return LinkMedium::Fifo;
+    if (S_ISREG(st.st_mode))
+        return LinkMedium::File;
+    if (S_ISCHR(st.st_mode) && tty) {
+        const unsigned m = major(st.st_rdev);
+        return (m >= 136 && m <= 143) || m == 3 ? LinkMedium::PseudoTerminal
+                                                : LinkMedium::SerialLine;
+    }
+    return LinkMedium::OtherDevice;
+}
+
 } // namespace
 
 LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
@@ -429,6 +458,7 @@ LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why) {
     }
     if (e->fd < 0)
         return 0;
+    e->medium = medium_of(e->fd, e->tty);
     if (e->access == Access::Polled && !makeWakePipe(*e)) {
         sayErrno(why, "", FailedObject::File);
         return 0;
@@ -757,4 +787,17 @@ bool SerialSetModemLines(LinkHandle h, uint8_t onMask, uint8_t offMask) {
     if (off)
         ok = ::ioctl(e->fd, TIOCMBIC, &off) == 0 && ok;
     return ok;
+}
+
+LinkMedium LinkMediumOf(LinkHandle h) {
+    auto e = find(h);
+    return e && !e->closed ? e->medium : LinkMedium::None;
+}
+
+bool SerialSendBreak(LinkHandle h) {
+    auto e = find(h);
+    if (!e || e->closed || e->medium != LinkMedium::SerialLine)
+        return false;
+    // Duration 0 is a quarter of a second on Linux.
+    return ::tcsendbreak(e->fd, 0) == 0;
 }

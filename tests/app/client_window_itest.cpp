@@ -11,6 +11,7 @@
 #include "display/display_data.h"
 #include "platform/os/link_device.h"
 #include "platform/testing/test_devices.h"
+#include "platform/testing/test_input.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
@@ -467,4 +468,72 @@ TEST_F(ClientWindow, TheScrollBarStandsBesideTheDisplay) {
     EXPECT_EQ(display.right + barRect.right, client.right);
     EXPECT_EQ(barRect.right, ScrollBarWidth());
     EXPECT_EQ(barRect.top, display.top);
+}
+
+// Send break and SysRq... on a link that cannot carry a break: the alert says why, with the
+// caption and the one button of every alert, and the far end receives nothing. SysRq's dialog
+// takes the first key typed that is one of SysRq's; Esc cancels it.
+TEST_F(ClientWindow, ABreakOnAUnixSocketIsRefusedWithTheReason) {
+    TestServer server;
+    const std::string path = dir_ + "/console.sock";
+    ASSERT_TRUE(server.listenUnix(path));
+    Start(path);
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(Settle());
+    const std::string why =
+        "A break cannot be sent on this link: it is a Unix socket, not a serial line.";
+    PostMsg(g_app.client, MSG_COMMAND, CMD_SEND_BREAK, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return g_watch.boxes.size() == 1; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(g_watch.boxes[0].text, why);
+    EXPECT_EQ(g_watch.boxes[0].caption, "Zelvon");
+    EXPECT_EQ(g_watch.boxes[0].buttons, std::vector<std::string>{"Cancel"});
+    EXPECT_TRUE(g_watch.dialogsSeen.empty()) << "no Parameters dialog follows";
+
+    // A blank is no key of SysRq's: the dialog waits for the next, and sends the break.
+    g_watch.dialogScript = [](Window dlg) {
+        const Window field = DialogItem(dlg, IDC_SYSRQ_KEY);
+        SimulateKey(field, VK_NONE, ' ');
+        SimulateKey(field, VK_NONE, 'h');
+    };
+    PostMsg(g_app.client, MSG_COMMAND, CMD_SYSRQ, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return g_watch.boxes.size() == 2; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(g_watch.dialogsSeen.size(), 1u);
+    EXPECT_EQ(g_watch.boxes[1].text, why);
+
+    // Esc: no break asked for, no alert.
+    g_watch.dialogScript = [](Window dlg) {
+        SimulateKey(DialogItem(dlg, IDC_SYSRQ_KEY), VK_ESC, 0);
+    };
+    PostMsg(g_app.client, MSG_COMMAND, CMD_SYSRQ, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return g_watch.dialogsSeen.size() == 2; }));
+    ASSERT_TRUE(Settle());
+    ProcessEvents(300);
+    EXPECT_EQ(g_watch.boxes.size(), 2u);
+    EXPECT_EQ(peer.readSome(1, 300), "") << "nothing reached the far end";
+}
+
+// On a telnet link the same commands send the telnet break, and SysRq's key right after it.
+TEST_F(ClientWindow, SysRqOnATelnetLinkSendsTheBreakAndTheKey) {
+    TestServer server;
+    ASSERT_TRUE(server.listenTcp(0));
+    Start("telnet:127.0.0.1:" + std::to_string(server.port()));
+    TestStream peer = server.accept(10000);
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(Settle());
+    std::string seen;
+    ASSERT_TRUE(peer.readUntil(&seen, "\xff\xfd\x03", 10000)) << "the options offered";
+    g_watch.dialogScript = [](Window dlg) {
+        SimulateKey(DialogItem(dlg, IDC_SYSRQ_KEY), VK_NONE, 'g');
+    };
+    PostMsg(g_app.client, MSG_COMMAND, CMD_SYSRQ, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return !g_watch.dialogsSeen.empty(); }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(peer.readSome(3, 10000), "\xff\xf3g");
+    PostMsg(g_app.client, MSG_COMMAND, CMD_SEND_BREAK, CMDSRC_MENU);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(peer.readSome(2, 10000), "\xff\xf3");
+    EXPECT_TRUE(g_watch.boxes.empty());
 }

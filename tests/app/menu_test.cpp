@@ -61,6 +61,9 @@ TEST(MainMenu, ItemsInTheirSubmenusWithTheirTexts) {
         {470, 376, "~Review mode \tPgUp"},
         {387, 376, "~Erase all"},
         {114, 376, "~Direct mode\tAlt-D"},
+        {0, 376, ""},
+        {496, 376, "Send ~break\tAlt-B"},
+        {497, 376, "SysRq...\tAlt-Q"},
     };
     EXPECT_EQ(MenuItems(*t), expected);
 }
@@ -76,7 +79,7 @@ TEST(MainMenu, AcceleratorsReachTheirCommands) {
         {'P', KF_ALT, 325, false},       {'L', KF_ALT, 326, false}, {'H', KF_ALT, 327, false},
         {'K', KF_ALT, 400, false},       {'I', KF_ALT, 105, false}, {'S', KF_ALT, 341, false},
         {'U', KF_ALT, 378, false},       {'D', KF_ALT, 114, false}, {'Y', KF_ALT, 379, false},
-        {VK_INSERT, KF_CTRL, 379, true},
+        {VK_INSERT, KF_CTRL, 379, true}, {'B', KF_ALT, 496, false}, {'Q', KF_ALT, 497, false},
     };
     ASSERT_EQ(t->accelerators.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

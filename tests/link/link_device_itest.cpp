@@ -80,6 +80,45 @@ TEST(LinkOpenNames, KindFollowsTheNameForm) {
     }
 }
 
+// What each handle reaches, for the break: only a serial line takes one, and a pseudo-terminal,
+// which would take it and do nothing, is told apart from one.
+TEST(LinkOpenNames, TheMediumIsWhatTheHandleReaches) {
+    Dir d;
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    TestServer unixServer, tcpServer;
+    ASSERT_TRUE(unixServer.listenUnix(d.path + "/s"));
+    ASSERT_TRUE(tcpServer.listenTcp());
+    WriteFile(d.path + "/file.txt", "hello\n");
+    ASSERT_TRUE(MakeFifo(d.path + "/fifo"));
+    TestStream fifoReader = OpenFifoReader(d.path + "/fifo");
+    struct Case {
+        std::string name;
+        LinkMedium medium;
+    };
+    const Case cases[] = {
+        {pty.slavePath(), LinkMedium::PseudoTerminal},
+        {d.path + "/s", LinkMedium::UnixSocket},
+        {"tcp:127.0.0.1:" + std::to_string(tcpServer.port()), LinkMedium::TcpConnection},
+        {d.path + "/fifo", LinkMedium::Fifo},
+        {d.path + "/file.txt", LinkMedium::File},
+        {"/dev/null", LinkMedium::OtherDevice},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkKind kind;
+        std::string why;
+        const LinkHandle h = LinkOpen(c.name.c_str(), &kind, &why);
+        ASSERT_NE(h, 0u) << why;
+        EXPECT_EQ(LinkMediumOf(h), c.medium);
+        EXPECT_FALSE(SerialSendBreak(h)) << "no serial line";
+        LinkClose(h);
+        EXPECT_EQ(LinkMediumOf(h), LinkMedium::None) << "closed";
+    }
+    EXPECT_EQ(pty.readSome(1, 200), "") << "the refused break wrote nothing";
+    EXPECT_EQ(LinkMediumOf(0), LinkMedium::None);
+}
+
 TEST(LinkOpenNames, BadNamesFailWithAReason) {
     Dir d;
     EnvGuard xdg("XDG_RUNTIME_DIR");

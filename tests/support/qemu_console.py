@@ -8,6 +8,13 @@ With debian_initramfs=True the kernel boots with its own initramfs from /boot in
 at its first break point, so the console is the shell a user meets there: busybox's
 "(initramfs) " prompt, with the cursor position query that its line editor sends each time.
 
+With telnet=True the serial port is a telnet server on a free TCP port of 127.0.0.1 instead
+(QEMU's socket chardev with telnet=on, which makes a telnet BREAK a break of the guest's serial
+line), and the kernel takes SysRq on it (sysrq_always_enabled=1):
+
+    with QemuConsole(scratch, telnet=True) as target:
+        link_name = target.link_name   # telnet:127.0.0.1:PORT
+
 Nothing is skipped: a missing QEMU, kernel or static busybox raises QemuConsoleError naming the
 package that scripts/install-deps.sh installs for it.
 """
@@ -41,6 +48,13 @@ exec setsid cttyhack sh
 
 class QemuConsoleError(Exception):
     """The console could not be set up or did not come up."""
+
+
+def free_port():
+    """A TCP port of 127.0.0.1 that nothing listens on now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 def find_qemu():
@@ -127,15 +141,16 @@ def _cpio_entry(name, mode, data=b"", rdev=(0, 0)):
     return out
 
 
-def build_initramfs(path, busybox, files=None):
-    """A gzip'd newc archive: busybox, /init, /dev/console, and `files` (name -> bytes/str)."""
+def build_initramfs(path, busybox, files=None, init=INIT):
+    """A gzip'd newc archive: busybox, /init (the script `init`), /dev/console, and `files`
+    (name -> bytes/str)."""
     archive = io.BytesIO()
     for d in (".", "bin", "dev", "proc", "sys", "tmp"):
         archive.write(_cpio_entry(d, 0o040755))
     archive.write(_cpio_entry("dev/console", 0o020600, rdev=(5, 1)))
     with open(busybox, "rb") as f:
         archive.write(_cpio_entry("bin/busybox", 0o100755, f.read()))
-    archive.write(_cpio_entry("init", 0o100755, INIT.encode()))
+    archive.write(_cpio_entry("init", 0o100755, init.encode()))
     for name, content in (files or {}).items():
         data = content.encode() if isinstance(content, str) else content
         archive.write(_cpio_entry(name.lstrip("/"), 0o100644, data))
@@ -148,11 +163,13 @@ class QemuConsole:
     """One booted target. Its console socket takes one client at a time; start() leaves it
     with the shell at its prompt and no client connected."""
 
-    def __init__(self, scratch, files=None, memory_mb=256, debian_initramfs=False):
+    def __init__(self, scratch, files=None, memory_mb=256, debian_initramfs=False, telnet=False):
         self.scratch = scratch
         self.files = files or {}
         self.memory_mb = memory_mb
         self.debian_initramfs = debian_initramfs
+        self.telnet = telnet
+        self.telnet_port = None
         self.prompt = INITRAMFS_PROMPT if debian_initramfs else PROMPT
         self.socket_path = os.path.join(scratch, "console.sock")
         self.log_path = os.path.join(scratch, "qemu.log")
@@ -161,6 +178,20 @@ class QemuConsole:
     def __enter__(self):
         self.start()
         return self
+
+    @property
+    def link_name(self):
+        """The name the program under test opens: the socket's path, or telnet:HOST:PORT."""
+        if self.telnet:
+            return f"telnet:127.0.0.1:{self.telnet_port}"
+        return self.socket_path
+
+    def _connect(self):
+        if self.telnet:
+            return socket.create_connection(("127.0.0.1", self.telnet_port), timeout=5)
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.connect(self.socket_path)
+        return s
 
     def __exit__(self, *exc):
         self.stop()
@@ -178,11 +209,16 @@ class QemuConsole:
             build_initramfs(initrd, find_busybox(), self.files)
             append = "console=ttyS0 quiet loglevel=1 panic=-1"
             memory = self.memory_mb
+        if self.telnet:
+            self.telnet_port = free_port()
+            append += " sysrq_always_enabled=1"
+            chardev = (f"socket,id=console,host=127.0.0.1,port={self.telnet_port},server=on,"
+                       "wait=off,telnet=on")
+        else:
+            chardev = f"socket,id=console,path={self.socket_path},server=on,wait=off"
         args = [qemu, "-nodefaults", "-display", "none", "-no-reboot", "-nic", "none",
                 "-m", str(memory), "-smp", "1", "-kernel", kernel, "-initrd", initrd,
-                "-append", append,
-                "-chardev", f"socket,id=console,path={self.socket_path},server=on,wait=off",
-                "-serial", "chardev:console"]
+                "-append", append, "-chardev", chardev, "-serial", "chardev:console"]
         # Software emulation: the same on every machine, and a /dev/kvm that is present need
         # not work (inside a virtual machine it may hang the guest).
         args[1:1] = ["-accel", os.environ.get("ZELVON_TEST_QEMU_ACCEL", "tcg")]
@@ -197,7 +233,7 @@ class QemuConsole:
 
     def _wait_ready(self, timeout):
         deadline = time.monotonic() + timeout
-        while not os.path.exists(self.socket_path):
+        while not self._listening():
             self._alive()
             if time.monotonic() > deadline:
                 raise QemuConsoleError("QEMU did not create its console socket")
@@ -206,11 +242,24 @@ class QemuConsole:
         if self.prompt not in seen.split(f"{READY_MARK}-42", 1)[-1]:
             self.talk("", self.prompt, deadline)
 
+    def _listening(self):
+        if not self.telnet:
+            return os.path.exists(self.socket_path)
+        # QEMU's listening socket, as /proc/net/tcp lists it (state 0A): a probe connection
+        # would take the console's one client place.
+        wanted = ":%04X" % self.telnet_port
+        try:
+            with open("/proc/net/tcp") as f:
+                return any(line.split()[1].endswith(wanted) and line.split()[3] == "0A"
+                           for line in f.readlines()[1:])
+        except OSError:
+            return False
+
     def talk(self, text, until, deadline):
         """Connects, sends `text` (again every few seconds while nothing answers, for the
-        shell may not be up yet), reads until `until` shows, disconnects; returns the text."""
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            s.connect(self.socket_path)
+        shell may not be up yet), reads until `until` shows, disconnects; returns the text.
+        On a telnet console the server's option requests come along and are left unanswered."""
+        with self._connect() as s:
             s.settimeout(0.2)
             seen = b""
             last_sent = 0.0
