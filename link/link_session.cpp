@@ -71,8 +71,7 @@ static void show_notice(const std::string &text) {
 
 // A telnet link's notice, from the receive thread as it parts what the server sent.
 static void show_link_notice(const std::string &line) {
-    show_notice(std::string(ShownLineOpen() ? "\n" : "") + line);
-    ClearShownLine();
+    show_notice(line);
 }
 
 static void set_condition(uint32_t condition) {
