@@ -1,7 +1,8 @@
 // Link drain benchmark: a flood through a real pty and socket into a live display window,
 // against a raw read of the same stream in the same run.
 //
-//   drain_bench [--lines N] [--read BYTES] [--runs N] [--xterm] [--pty-only | --socket-only]
+//   drain_bench [--lines N] [--read BYTES] [--runs N] [--color] [--xterm]
+//               [--pty-only | --socket-only]
 //
 // Each link kind is drained three times: a raw read, into the display, and into the display
 // with the log file open (the log's flushing must not cost the flood rate).
@@ -17,13 +18,14 @@
 #include "core/log_file.h"
 #include "display/display_window.h"
 #include "link/link_session.h"
+#include "platform/os/link_device.h"
+#include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
-#include "platform/os/link_device.h"
-#include "platform/testing/test_devices.h"
-#include "platform/os/thread.h"
 #include "platform/ui/window.h"
 #include "resources/dialog_ids.h"
+#include "settings/preferences.h"
 #include "settings/user_profile.h"
 
 #include <algorithm>
@@ -54,20 +56,31 @@ struct Options {
     int32_t readLength = 512;
     bool xterm = false; // also time xterm on the first 10 MiB (needs DISPLAY and xterm)
     bool pty = true, socket = true;
-    int runs = 1; // raw read and drain into the display, interleaved, this many times each
+    int runs = 1;       // raw read and drain into the display, interleaved, this many times each
+    bool color = false; // every tenth line coloured with SGR, as coloured log levels come
 };
 
 // The flood: numbered lines of 60 to 80 characters ending in CR LF, as a debugger prints.
-std::string MakeStream(size_t lines) {
+// Coloured, every tenth line has its text in a colour of its own (bold on every other one) and
+// the colour reset before its end, as a coloured log level shows.
+std::string MakeStream(size_t lines, bool color) {
     std::string s;
-    s.reserve(lines * 74);
+    s.reserve(lines * 76);
     char head[32];
     for (size_t i = 0; i < lines; ++i) {
         int n = std::snprintf(head, sizeof head, "%08zu ", i);
         s.append(head, size_t(n));
+        const bool colored = color && i % 10 == 0;
+        if (colored) {
+            char sgr[16];
+            s.append(sgr, size_t(std::snprintf(sgr, sizeof sgr, "\x1b[%s3%zum", i % 20 ? "" : "1;",
+                                               1 + (i / 10) % 6)));
+        }
         size_t want = 60 + (i * 7919) % 21;
         for (size_t c = size_t(n); c < want; ++c)
             s.push_back(char('a' + (c + i) % 26));
+        if (colored)
+            s += "\x1b[0m";
         s += "\r\n";
     }
     return s;
@@ -381,6 +394,8 @@ bool ParseArgs(int argc, char **argv, Options *o) {
             o->xterm = true;
         else if (a == "--runs" && i + 1 < argc)
             o->runs = std::atoi(argv[++i]);
+        else if (a == "--color")
+            o->color = true;
         else if (a == "--pty-only")
             o->socket = false;
         else if (a == "--socket-only")
@@ -393,7 +408,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
 }
 
 const char kUsage[] =
-    "usage: drain_bench [--lines N] [--read BYTES] [--runs N] [--xterm]\n"
+    "usage: drain_bench [--lines N] [--read BYTES] [--runs N] [--color] [--xterm]\n"
     "                   [--pty-only | --socket-only]\n"
     "  A flood of N numbered lines (default 1000000, about 74 bytes each) through a\n"
     "  pseudo-terminal and a Unix socket into a live display window, against a raw read of\n"
@@ -401,12 +416,14 @@ const char kUsage[] =
     "  alone. Prints seconds, ratios, user-interface latency, paints per second, the\n"
     "  longest gap between paints and memory growth.\n"
     "  --read BYTES  the read length (default 512, as the settings' default)\n"
+    "  --color       every tenth line coloured with SGR (a colour, every other one bold)\n"
     "  --runs N      the raw read and the drain into the display N times each, interleaved;\n"
     "                the medians are compared (default 1)\n"
     "  --xterm       also time xterm taking the first 10 MiB from a pseudo-terminal's slave,\n"
     "                written as to Zelvon (needs DISPLAY and xterm)\n"
     "  --pty-only, --socket-only  drain only that link kind (for a profile)\n"
-    "  The display window uses QT_QPA_PLATFORM, offscreen when it is not set.\n";
+    "  The display window uses QT_QPA_PLATFORM, offscreen when it is not set. The text is\n"
+    "  shown as the preferences' defaults say (colours, carriage returns that return).\n";
 
 } // namespace
 
@@ -438,10 +455,15 @@ int main(int argc, char **argv) {
     ProcessEvents(200);
 
     std::string dir = MakeTestDir();
-    std::string stream = MakeStream(opt.lines);
+    std::string stream = MakeStream(opt.lines, opt.color);
     double mb = double(stream.size()) / 1e6;
-    std::printf("stream: %zu lines, %.1f MB, read length %d, chunked writes of 1..8192 bytes\n",
-                opt.lines, mb, opt.readLength);
+    std::printf("stream: %zu lines%s, %.1f MB, read length %d, chunked writes of 1..8192 bytes\n",
+                opt.lines, opt.color ? " (every tenth coloured)" : "", mb, opt.readLength);
+    std::printf("shown as:");
+    for (const Preference &p : PreferenceTable())
+        if (p.field != &Preferences::dumpDialect && p.field != &Preferences::reopenLink)
+            std::printf(" %s=%s", p.name, PreferenceValue(p));
+    std::printf("\n");
     double xtermMbPerSec = -1;
     if (opt.xterm) {
         const size_t tenMiB = std::min<size_t>(stream.size(), 10u << 20);

@@ -1,5 +1,6 @@
 // What the receive thread adds per chunk bound for the display: the escape filter and the line
-// stamper, against StripNulCr (the pass every chunk already had) over the same bytes.
+// stamper, and the whole shaping with colours and returns, against StripNulCr (the pass every
+// chunk already had) over the same bytes.
 //
 //   shown_text_bench [--megabytes N]
 //
@@ -7,6 +8,8 @@
 #include "link/escape_filter.h"
 #include "link/line_stamper.h"
 #include "link/receive_thread.h"
+#include "link/shown_text.h"
+#include "settings/preferences.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +83,14 @@ int main(int argc, char **argv) {
         StampLines(stamper, clean.data(), kept, t, &stamped);
         sink += stamped.size();
     });
+    // The whole shaping as the receive thread does it, with the defaults (colours reported,
+    // returns kept for the display), then with stamps too.
+    ShownText shown;
+    const double shaped = Best(
+        stream, [&](char *c, size_t n) { sink += ShapeShownText(shown, c, n).display.size(); });
+    g_preferences.timestamps = TIMES_ON;
+    const double shapedStamped = Best(
+        stream, [&](char *c, size_t n) { sink += ShapeShownText(shown, c, n).display.size(); });
     const double mb = double(stream.size()) / (1 << 20);
     std::printf("shown_text_bench: %zu MB in %zu-byte reads (best of 5)\n", megabytes, kChunk);
     std::printf("  StripNulCr alone            %8.0f MB/s  1.00\n", mb / strip);
@@ -87,5 +98,9 @@ int main(int argc, char **argv) {
                 mb / filtered, filtered / strip);
     std::printf("  + escape filter + stamps    %8.0f MB/s  %.2f of StripNulCr's time\n", mb / both,
                 both / strip);
+    std::printf("  shaped: colours, returns     %8.0f MB/s  %.2f of StripNulCr's time\n",
+                mb / shaped, shaped / strip);
+    std::printf("  shaped, with stamps          %8.0f MB/s  %.2f of StripNulCr's time\n",
+                mb / shapedStamped, shapedStamped / strip);
     return sink == 0 ? 1 : 0;
 }

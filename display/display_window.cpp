@@ -3,6 +3,7 @@
 #include "display/display_window.h"
 
 #include "core/display_messages.h"
+#include "core/shown_line.h"
 #include "display/clip_copy.h"
 #include "display/display_actions.h"
 #include "display/display_bar.h"
@@ -170,6 +171,8 @@ static MsgResult on_unmark(DisplayData *d) {
 
 static MsgResult on_erase_all(DisplayData *d) {
     EraseDisplay(d);
+    // The newest line is empty now: Zelvon's own text needs no line feed before it.
+    ClearShownLine();
     RepaintAll(&d->view);
     return 1;
 }

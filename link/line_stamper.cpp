@@ -12,7 +12,8 @@ void FormatLineStamp(const TimeOfDay &t, char out[LINE_STAMP_LENGTH + 1]) {
                   unsigned(t.millisecond % 1000));
 }
 
-void StampLines(LineStamper &s, const char *in, size_t n, const TimeOfDay &now, std::string *out) {
+void StampLines(LineStamper &s, const char *in, size_t n, const TimeOfDay &now, std::string *out,
+                std::vector<uint32_t> *stampsAt) {
     char stamp[LINE_STAMP_LENGTH + 1];
     bool formatted = false;
     size_t start = 0;
@@ -24,6 +25,8 @@ void StampLines(LineStamper &s, const char *in, size_t n, const TimeOfDay &now, 
                 FormatLineStamp(now, stamp);
                 formatted = true;
             }
+            if (stampsAt)
+                stampsAt->push_back(uint32_t(out->size()));
             out->append(stamp, LINE_STAMP_LENGTH);
         }
         s.atLineStart = in[i] == '\n';

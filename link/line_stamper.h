@@ -6,7 +6,9 @@
 #include "platform/os/clock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // "[HH:MM:SS.mmm] ", the form of every stamp.
 constexpr size_t LINE_STAMP_LENGTH = LINE_STAMP_BYTES;
@@ -16,8 +18,10 @@ struct LineStamper {
 };
 
 // Appends the n bytes of one read to `out`, with the stamp of `now` before each byte that
-// begins a line. A line begun in an earlier read keeps that read's stamp.
-void StampLines(LineStamper &s, const char *in, size_t n, const TimeOfDay &now, std::string *out);
+// begins a line. A line begun in an earlier read keeps that read's stamp. With `stampsAt`, the
+// offset in `out` of each stamp put in is appended to it.
+void StampLines(LineStamper &s, const char *in, size_t n, const TimeOfDay &now, std::string *out,
+                std::vector<uint32_t> *stampsAt = nullptr);
 // Writes the stamp of `t` (LINE_STAMP_LENGTH characters and a terminating zero) into `out`.
 void FormatLineStamp(const TimeOfDay &t, char out[LINE_STAMP_LENGTH + 1]);
 

@@ -8,8 +8,8 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
+#include "core/shown_line.h"
 #include "link/receive_thread.h"
-#include "link/shown_text.h"
 #include "resources/timer_ids.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
@@ -62,17 +62,16 @@ std::string DroppedLinkReason() {
     return g_reasons.drop;
 }
 
-// A line of Zelvon's own among the debugger's output, in the display and the log.
+// A line of Zelvon's own among the debugger's output, in the display and the log, on a line of
+// its own; in the file at once.
 static void show_notice(const std::string &text) {
-    SendAppendText(g_app.display, CopyText(text));
-    if (LogIsOpen())
-        LogWriteText(text.c_str());
+    ShowOwnText(text, text);
+    LogFlushIfPending();
 }
 
 // A telnet link's notice, from the receive thread as it parts what the server sent.
 static void show_link_notice(const std::string &line) {
-    show_notice(std::string(ShownLineOpen() ? "\n" : "") + line);
-    ClearShownLine();
+    show_notice(line);
 }
 
 static void set_condition(uint32_t condition) {
@@ -161,9 +160,8 @@ RequestAnswer HandleLinkDropped(Window, MsgParam openCount) {
         return AnswerNow(0);
     // The unfinished line before the drop stays as it was; what comes after the reopen begins
     // a line of its own.
-    show_notice(std::string(ShownLineOpen() ? "\n" : "") + "--- The link to " + g_reopen.name() +
+    show_notice("--- The link to " + g_reopen.name() +
                 " closed; Zelvon opens it again when it is back ---\n");
-    ClearShownLine();
     StartTimer(g_app.engine, TID_LINK_REOPEN, g_reopen.dropped(std::chrono::steady_clock::now()));
     set_condition(LINK_REOPENING);
     return AnswerNow(0);

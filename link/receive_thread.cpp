@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 constexpr size_t kAccumulatorSize = 400;
 
@@ -78,11 +80,29 @@ static void wait_for_display() {
     }
 }
 
-// The cleaned chunk goes to the log as it is and to the display cut after each line feed.
-static void route_to_display(const char *chunk, size_t n) {
+// The colours of a chunk added at `base` of the batch: where it joins text of another colour
+// (the batch gathers reads, and a receive thread before this one may have left one), the change
+// to its own goes first.
+static void add_colours(AppendBatch &batch, size_t base, const ShownChunk &chunk) {
+    if (base == 0) {
+        batch.startAttr = chunk.startAttr;
+    } else {
+        const TextAttr end = batch.changes.empty() ? batch.startAttr : batch.changes.back().attr;
+        if (chunk.startAttr != end)
+            batch.changes.push_back({uint32_t(base), chunk.startAttr});
+    }
+    for (const AttrChange &c : chunk.changes)
+        batch.changes.push_back({uint32_t(base + c.offset), c.attr});
+}
+
+// The chunk goes to the log as it is and to the display cut after each line feed.
+static void route_to_display(const ShownChunk &chunk) {
+    const std::string_view text = chunk.display;
+    const size_t n = text.size();
     if (n == 0)
         return;
-    LogWrite(chunk, n);
+    if (!chunk.log.empty())
+        LogWrite(chunk.log.data(), chunk.log.size());
     wait_for_display();
     bool post;
     {
@@ -93,10 +113,17 @@ static void route_to_display(const char *chunk, size_t n) {
         }
         AppendBatch &batch = *g_displayMail.open;
         const size_t base = batch.text.size();
-        batch.text.append(chunk, n);
+        batch.text.append(text);
+        add_colours(batch, base, chunk);
+        size_t stamp = 0;
         for (size_t start = 0; start < n;) {
-            const void *lf = std::memchr(chunk + start, '\n', n - start);
-            size_t end = lf ? size_t(static_cast<const char *>(lf) - chunk) + 1 : n;
+            // A stamp begins a line, and so a piece.
+            while (stamp < chunk.stamps.size() && chunk.stamps[stamp] < start)
+                ++stamp;
+            if (stamp < chunk.stamps.size() && chunk.stamps[stamp] == start)
+                batch.stamped.push_back(uint32_t(batch.ends.size()));
+            const void *lf = std::memchr(text.data() + start, '\n', n - start);
+            size_t end = lf ? size_t(static_cast<const char *>(lf) - text.data()) + 1 : n;
             batch.ends.push_back(uint32_t(base + end));
             start = end;
         }
@@ -116,8 +143,7 @@ static void route_to_display(const char *chunk, size_t n) {
 // once, not a read time-out later. What a capture may claim stays for the read's end.
 struct ShownSoFar {
     const char *raw;
-    char *clean;
-    ShownText *text; // the display's escape and time state
+    ShownText *text; // the display's escape, return and time state
     size_t shown = 0;
 };
 
@@ -125,10 +151,8 @@ static void show_arrived(void *context, size_t got) {
     auto *s = static_cast<ShownSoFar *>(context);
     if (g_link.captureMode.load() != CAPTURE_NONE || g_link.stopFlag.load())
         return;
-    size_t n = StripNulCr(s->raw + s->shown, got - s->shown, s->clean);
-    s->shown = got;
-    const std::string_view text = ShapeShownText(*s->text, s->clean, n);
-    route_to_display(text.data(), text.size());
+    const size_t from = std::exchange(s->shown, got);
+    route_to_display(ShapeShownText(*s->text, s->raw + from, got - from));
 }
 
 static void route_to_macro(Accumulator &acc, char *chunk, size_t n) {
@@ -198,7 +222,7 @@ void ReceiveThread(LinkHandle link, uint32_t linkNumber) {
     Accumulator acc;
     for (;;) {
         const size_t asked = ReadLength();
-        ShownSoFar early{raw.get(), clean.get(), &shown};
+        ShownSoFar early{raw.get(), &shown};
         const bool showing = g_link.captureMode.load() == CAPTURE_NONE;
         long got =
             g_link.port.read(link, raw.get(), asked, showing ? show_arrived : nullptr, &early);
@@ -206,14 +230,20 @@ void ReceiveThread(LinkHandle link, uint32_t linkNumber) {
             break;
         raw[size_t(got)] = 0;
         // The read is routed as a whole, by the mode now, except what was shown already.
-        size_t n = StripNulCr(raw.get() + early.shown, size_t(got) - early.shown, clean.get());
+        const char *rest = raw.get() + early.shown;
+        const size_t restLength = size_t(got) - early.shown;
         const uint32_t mode = g_link.captureMode.load();
         if (mode != CAPTURE_NONE)
             EndShownSequence(shown);
+        // The captures get the bytes without NUL and CR, as they always have.
+        const size_t n = mode == CAPTURE_NONE ? 0 : StripNulCr(rest, restLength, clean.get());
         switch (mode) {
         case CAPTURE_NONE: {
-            const std::string_view text = ShapeShownText(shown, clean.get(), n);
-            route_to_display(text.data(), text.size());
+            route_to_display(ShapeShownText(shown, rest, restLength));
+            // A serial read that returns short has met a quiet line: a carriage return held
+            // back for the byte after it returns now. A socket's reads say nothing of quiet.
+            if (got == 0 || (size_t(got) < asked && g_link.port.kind() == LINK_SERIAL))
+                route_to_display(ReleaseHeldReturn(shown));
             acc.pos = 0;
             acc.text[0] = 0;
             break;

@@ -3,10 +3,8 @@
 // engine thread waits for their answer.
 #include "macro/macro_handlers.h"
 
-#include "core/app_state.h"
-#include "core/display_messages.h"
 #include "core/link_state.h"
-#include "core/log_file.h"
+#include "core/shown_line.h"
 #include "platform/os/thread.h"
 #include "settings/user_profile.h"
 
@@ -38,11 +36,6 @@ uint32_t MacroGetLine(size_t argc, std::string *value) {
     return 0;
 }
 
-// The display takes the copy; a display that is gone takes nothing, and the copy goes.
-static void show(const char *text, size_t length) {
-    SendAppendText(g_app.display, CopyText(std::string_view(text, length)));
-}
-
 void MacroSay(std::string_view text) {
     // Built to the text's own length, so long lines are not cut. NUL bytes cannot travel in
     // the display's strings; they are left out of the log too, which keeps the two alike.
@@ -57,10 +50,10 @@ void MacroSay(std::string_view text) {
     size_t start = 0;
     while (start < line.size()) {
         size_t end = line.find('\n', start) + 1;
-        show(line.data() + start, end - start);
+        const std::string_view piece(line.data() + start, end - start);
+        ShowOwnText(piece, piece);
         start = end;
     }
-    LogWrite(line.data(), line.size());
 }
 
 void MacroTerminalRead(std::string *line) {

@@ -1,29 +1,22 @@
-// ShowLine and EmitLine: heap copies sent to the display window, log writes, queue nodes.
+// ShowLine and EmitLine: Zelvon's own lines to the display and the log, or queue nodes.
 #include "structs/line_output.h"
 
-#include "core/app_state.h"
-#include "core/display_messages.h"
 #include "core/link_state.h"
-#include "core/log_file.h"
+#include "core/shown_line.h"
 #include "core/string_queue.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <string>
+#include <string_view>
 
 void ShowLine(const char *text, LogFormat log) {
-    const size_t n = std::strlen(text);
-    // The display takes the copy; a send that reached no window frees it.
-    SendAppendText(g_app.display, CopyText(std::string_view(text, n)));
-    if (!LogIsOpen())
+    const std::string_view shown(text);
+    if (log == LogFormat::AsIs) {
+        ShowOwnText(shown, shown);
         return;
-    // One write per line, so nothing the receive thread logs can come between.
-    char *logged = static_cast<char *>(std::malloc(n + 2));
-    std::memcpy(logged, text, n);
-    size_t len = n;
-    if (log == LogFormat::NewLine)
-        logged[len++] = '\n';
-    LogWrite(logged, len);
-    std::free(logged);
+    }
+    std::string logged(shown);
+    logged.push_back('\n');
+    ShowOwnText(shown, logged);
 }
 
 void EmitLine(const char *text, LogFormat log) {

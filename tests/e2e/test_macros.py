@@ -79,10 +79,10 @@ def case_walk(c, s):
     app.key("Return")
     more.wait_recorded(s, b"db 30:1000 l20\rdb 30:766c655a l20\r\r",
                        "the macro's two dumps and the carriage return after the run", 30)
-    # The display: what the macro said, after the prompt it found there, and the fresh
-    # prompt the closing carriage return brought.
+    # The display: the prompt the macro found there, unfinished, then what the macro said on
+    # lines of its own, and the fresh prompt the closing carriage return brought.
     shown = copy_display(s, app)
-    said = ["##" + WALK_1000[0]] + WALK_1000[1:]
+    said = ["##"] + WALK_1000
     c.equal(shown[:len(said)], said, "the display shows what *walk 30:1000 said, in order")
     c.check("##" in shown[len(said):], "after the run the debugger's prompt is shown again")
     # The whole chain, as a kernel developer walks it.
@@ -97,8 +97,8 @@ def case_walk(c, s):
         log = f.read()
     c.check("\n".join(WALK_1000) + "\n" in log,
             "the log holds what *walk 30:1000 said, line for line")
-    # An entry line may follow the prompt that the line before it left unterminated.
-    entries = [line for line in log.split("\n") if re.match(r"(##)?entry \d+ at ", line)]
+    # An entry line begins a line of its own, also after the prompt the run before it left.
+    entries = [line for line in log.split("\n") if re.match(r"entry \d+ at ", line)]
     c.equal(len(entries), 8 + 2, "the log holds both walks: 2 entry lines, then 8")
     c.check(log.rstrip("#\n").endswith("walk: the chain ends here\nwalk: 8 entries"),
             "the chain's walk ends at its null pointer after 8 entries")

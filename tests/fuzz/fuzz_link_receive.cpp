@@ -2,19 +2,23 @@
 // (and the log), to a macro's capture queue or to a dump's capture text, each checked against
 // what the routing rules make of the same bytes.
 //
-// Input: a mode byte, two bytes that choose the read length, a byte of starting state, then
-// the bytes the debugger sends. They are written to a Unix socket before the thread starts,
-// so every read but the last returns exactly the read length and the run does not depend on
-// timing. A dump never ends here: only a read that returns nothing ends one, and the socket
-// gives no read time-outs (a file's end would cost a 100 ms idle wait per run).
+// Input: a mode byte (its high bits choose how escape sequences, carriage returns and line
+// times are shown; all zero is raw, dropped, none), two bytes that choose the read length, a
+// byte of starting state, then the bytes the debugger sends. They are written to a Unix socket
+// before the thread starts, so every read but the last returns exactly the read length and the run
+// does not depend on timing. A dump never ends here: only a read that returns nothing ends one, and
+// the socket gives no read time-outs (a file's end would cost a 100 ms idle wait per run).
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
+#include "core/shown_line.h"
 #include "display/display_actions.h"
 #include "display/display_data.h"
+#include "link/escape_filter.h"
+#include "link/line_stamper.h"
 #include "link/receive_thread.h"
 #include "platform/os/link_device.h"
 #include "platform/os/thread.h"
@@ -40,9 +44,27 @@ namespace {
 
 constexpr size_t kMaxPayload = 60000; // well inside a socket's buffer
 
+// How the display's text is shaped for one input.
+struct TextChoice {
+    uint32_t escapes = ESCAPES_RAW;
+    bool overwrite = false; // carriage returns that return
+    bool stamps = false;
+    // What the receive thread did before these choices: every batch as the plain rules make it.
+    bool asBefore() const { return escapes == ESCAPES_RAW && !overwrite && !stamps; }
+};
+
+// The one time every read is stamped with.
+TimeOfDay StillClock() {
+    return TimeOfDay{23, 59, 58, 999};
+}
+
 // What the receive thread posted, in order, as the display and the client got it.
 struct Received {
     std::vector<std::vector<std::string>> batches;
+    std::string shown;
+    std::vector<AttrChange> colors; // offsets into shown
+    std::vector<size_t> stamped;    // piece indices
+    std::vector<std::string> batchFaults;
     size_t receiveEnded = 0;
     size_t formatDumps = 0;
     MsgParam formatDumpClient = 0;
@@ -72,6 +94,10 @@ void WatchTheEnd(const testkit::Posted &p) {
 void CollectReceived() {
     const testkit::Record r = Sink().record();
     g_received.batches = r.batches;
+    g_received.shown = r.shown;
+    g_received.colors = r.colors;
+    g_received.stamped = r.stamped;
+    g_received.batchFaults = r.batchFaults;
     g_received.formatDumps = r.count(UM_FORMATDUMP);
     g_received.formatDumpClient = Sink().last(UM_FORMATDUMP).mp1;
     Sink().clear();
@@ -94,8 +120,7 @@ struct Fixture {
         if (dir.empty() || !server.listenUnix(socketPath))
             FuzzFail(__FILE__, __LINE__, "setup", "cannot listen on a socket in " + dir);
         Sink().hook = WatchTheEnd;
-        // The routing rules below are the raw ones; fuzz_escape_filter checks the filter.
-        g_preferences.escapeSequences = ESCAPES_RAW;
+        SetLineClock(StillClock);
         g_app.display = g_app.client = g_app.engine = Sink();
         g_link.captureQueue.lock = &g_link.captureLock;
     }
@@ -175,15 +200,144 @@ std::string Joined(const std::vector<std::vector<std::string>> &batches) {
     return all;
 }
 
-FUZZ_UNTRACED void CheckDisplay(const std::vector<std::string> &chunks, bool logged,
-                                const Fixture &f) {
-    const auto want = DisplayBatches(chunks);
-    CheckBatches(want);
-    if (logged) {
-        const std::string log = ReadWhole(f.logPath), all = Joined(want);
-        FUZZ_CHECK(log == all,
-                   "the log holds \"" + Shown(log) + "\", the display got \"" + Shown(all) + "\"");
+// The log as the receive thread has always written it: each cleaned chunk through the escape
+// filter and the stamper, read by read; and the attribute of each of its bytes (a stamp is
+// plain).
+FUZZ_UNTRACED std::string LoggedText(const std::vector<std::string> &chunks, const TextChoice &c,
+                                     std::vector<TextAttr> *attrs) {
+    EscapeFilter filter;
+    LineStamper stamper;
+    std::string log;
+    for (const std::string &chunk : chunks) {
+        std::string text = chunk;
+        std::vector<AttrChange> changes;
+        const TextAttr start = filter.attr;
+        if (c.escapes != ESCAPES_RAW)
+            text.resize(FilterEscapes(filter, text.data(), text.size(), text.data(),
+                                      c.escapes == ESCAPES_COLOR ? &changes : nullptr));
+        std::vector<TextAttr> textAttrs;
+        TextAttr a = start;
+        for (size_t i = 0, ci = 0; i < text.size(); ++i) {
+            for (; ci < changes.size() && changes[ci].offset == i; ++ci)
+                a = changes[ci].attr;
+            textAttrs.push_back(a);
+        }
+        std::vector<uint32_t> at;
+        std::string out;
+        if (c.stamps)
+            StampLines(stamper, text.data(), text.size(), StillClock(), &out, &at);
+        else
+            out = text;
+        for (size_t i = 0, si = 0, ti = 0; i < out.size();) {
+            if (si < at.size() && at[si] == i) {
+                attrs->insert(attrs->end(), LINE_STAMP_LENGTH, TextAttr{});
+                i += LINE_STAMP_LENGTH;
+                ++si;
+            } else {
+                attrs->push_back(textAttrs[ti++]);
+                ++i;
+            }
+        }
+        log += out;
     }
+    return log;
+}
+
+FUZZ_UNTRACED std::string WithoutReturns(std::string_view text) {
+    std::string out;
+    for (char ch : text)
+        if (ch != '\r')
+            out += ch;
+    return out;
+}
+
+// With colours, returns or stamps the batches are checked by what they must hold: the log's
+// text with the returns that return, the colours of the filter at their bytes, a stamp at each
+// line's start, and nothing out of its batch's order or reach.
+FUZZ_UNTRACED void CheckShaped(const std::vector<std::string> &chunks, const TextChoice &c,
+                               bool logged, const Fixture &f) {
+    std::vector<TextAttr> attrs;
+    const std::string want = LoggedText(chunks, c, &attrs);
+    const std::string &shown = g_received.shown;
+    FUZZ_CHECK(g_received.batchFaults.empty(),
+               "a batch is out of order: " +
+                   (g_received.batchFaults.empty() ? std::string() : g_received.batchFaults[0]));
+    const std::string plain = WithoutReturns(shown);
+    FUZZ_CHECK(plain == want, "the display got \"" + Shown(plain) +
+                                  "\" without its returns, the "
+                                  "log's text is \"" +
+                                  Shown(want) + "\"");
+    if (logged) {
+        const std::string log = ReadWhole(f.logPath);
+        FUZZ_CHECK(log == want,
+                   "the log holds \"" + Shown(log) + "\", it should hold \"" + Shown(want) + "\"");
+        FUZZ_CHECK(log.find('\r') == std::string::npos, "a carriage return in the log");
+        FUZZ_CHECK(c.escapes == ESCAPES_RAW || log.find('\x1b') == std::string::npos,
+                   "an escape in the log: \"" + Shown(log) + "\"");
+    }
+    // The returns: only with overwrite; never at a line's start or its stamp's end, before a
+    // line feed or after another return.
+    for (size_t i = shown.find('\r'); i != std::string::npos; i = shown.find('\r', i + 1)) {
+        FUZZ_CHECK(c.overwrite, "a carriage return reached the display while they are dropped");
+        const size_t line =
+            shown.rfind('\n', i) == std::string::npos ? 0 : shown.rfind('\n', i) + 1;
+        const size_t textStart = line + (c.stamps ? LINE_STAMP_LENGTH : 0);
+        FUZZ_CHECK(i > textStart, "a return at its line's start, at " + std::to_string(i));
+        FUZZ_CHECK(i + 1 == shown.size() || (shown[i + 1] != '\n' && shown[i + 1] != '\r'),
+                   "a return before a line feed or another return, at " + std::to_string(i) +
+                       ": \"" + Shown(shown.substr(line, 60)) + "\"");
+    }
+    FUZZ_CHECK(shown.empty() || shown.back() != '\r',
+               "a return at the text's end went on before the byte after it");
+    // The colours of the display's bytes are the filter's, a stamp's plain.
+    FUZZ_CHECK(c.escapes == ESCAPES_COLOR || g_received.colors.empty(),
+               "colours outside colour mode");
+    TextAttr a{};
+    for (size_t i = 0, ci = 0, li = 0; i < shown.size(); ++i) {
+        for (; ci < g_received.colors.size() && g_received.colors[ci].offset == i; ++ci)
+            a = g_received.colors[ci].attr;
+        if (shown[i] == '\r')
+            continue;
+        FUZZ_CHECK(a == attrs[li], "byte " + std::to_string(i) + " (\"" +
+                                       Shown(shown.substr(i, 20)) + "\") has another colour");
+        ++li;
+    }
+    // The pieces: each a line with its line feed or the rest of one; those that begin a line
+    // with its stamp named, and only those.
+    size_t piece = 0, at = 0, stamped = 0;
+    for (const auto &batch : g_received.batches)
+        for (const std::string &p : batch) {
+            FUZZ_CHECK(!p.empty() && p.find('\n') >= p.size() - 1,
+                       "piece " + std::to_string(piece) + " is no line: \"" + Shown(p) + "\"");
+            const bool begins = at == 0 || shown[at - 1] == '\n';
+            const bool named =
+                stamped < g_received.stamped.size() && g_received.stamped[stamped] == piece;
+            FUZZ_CHECK(named == (c.stamps && begins), "piece " + std::to_string(piece) + " (\"" +
+                                                          Shown(p) + "\") is " +
+                                                          (named ? "" : "not ") + "named stamped");
+            stamped += named;
+            at += p.size();
+            ++piece;
+        }
+    FUZZ_CHECK(stamped == g_received.stamped.size(), "stamped pieces beyond the batch's");
+}
+
+FUZZ_UNTRACED void CheckDisplay(const std::vector<std::string> &chunks, const TextChoice &c,
+                                bool logged, const Fixture &f) {
+    if (c.asBefore()) {
+        const auto want = DisplayBatches(chunks);
+        CheckBatches(want);
+        if (logged) {
+            const std::string log = ReadWhole(f.logPath), all = Joined(want);
+            FUZZ_CHECK(log == all, "the log holds \"" + Shown(log) + "\", the display got \"" +
+                                       Shown(all) + "\"");
+        }
+    } else {
+        CheckShaped(chunks, c, logged, f);
+    }
+    // A return is the display's own business (its ring edits the newest line).
+    if (g_received.shown.find('\r') != std::string::npos)
+        return;
 
     // The pieces into a window-less display, as its window handles them.
     auto d = std::make_unique<DisplayData>();
@@ -275,6 +429,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string payload(in.take(kMaxPayload));
 
     const uint32_t mode = (flags & 0x03) % 3;
+    static constexpr uint32_t kEscapes[] = {ESCAPES_RAW, ESCAPES_COLOR, ESCAPES_REMOVED,
+                                            ESCAPES_COLOR};
+    TextChoice text;
+    text.escapes = kEscapes[(flags >> 4) & 0x03];
+    text.overwrite = flags & 0x40;
+    text.stamps = flags & 0x80;
+    g_preferences.escapeSequences = text.escapes;
+    g_preferences.carriageReturn = text.overwrite ? CR_OVERWRITE : CR_DROP;
+    g_preferences.timestamps = text.stamps ? TIMES_ON : TIMES_OFF;
+    ClearShownLine(); // a display of its own: no line of the input before goes on
     const bool logged = flags & 0x04;
     const bool dumpBuffer = !(flags & 0x08);
     const uint32_t startCount = state & 0x03;
@@ -324,7 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                    " times, or not last");
     FUZZ_CHECK(g_link.receiveEnded.posted(), "the receive-ended event was not posted");
     switch (mode) {
-    case CAPTURE_NONE: CheckDisplay(chunks, logged, f); break;
+    case CAPTURE_NONE: CheckDisplay(chunks, text, logged, f); break;
     case CAPTURE_MACRO: CheckMacro(chunks, startCount, logged, f); break;
     default: CheckDump(chunks, startFill, dumpBuffer, logged, f); break;
     }

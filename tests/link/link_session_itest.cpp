@@ -310,6 +310,7 @@ TEST_F(OpenLinkRequest, SocketServerThatRestartsIsReachedByTheNextOpen) {
 // With escape sequences shown as received, as the raw choice of the preferences gives them.
 TEST_F(OpenLinkRequest, GarbageBytesPassThroughUntouched) {
     g_preferences.escapeSequences = ESCAPES_RAW;
+    g_preferences.carriageReturn = CR_DROP; // the garbage's returns go, as they always went
     TestPty pty;
     ASSERT_TRUE(pty.open());
     std::string log = dir + "/g.log";

@@ -84,6 +84,7 @@ TEST_F(SocketLink, PiecesOfOneReadReachTheDisplayInOneBatchAndTheLog) {
 // reads bring joins the batch already on its way: one post carries them all, in order, each
 // read's pieces still told apart.
 TEST_F(SocketLink, ReadsWhileTheDisplayIsBusyJoinTheBatchOnItsWay) {
+    g_preferences.carriageReturn = CR_DROP; // the returns go: each read's text is its line
     std::string all;
     for (int i = 0; i < 6; ++i) {
         const std::string line = "read " + std::to_string(i) + "\n";

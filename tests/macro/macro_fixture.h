@@ -11,6 +11,7 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
+#include "core/shown_line.h"
 #include "link/link_session.h"
 #include "macro/macro_registration.h"
 #include "platform/os/thread.h"
@@ -63,9 +64,12 @@ inline Stage &TheStage() {
 // What the windows were given. The display's text from the macro host (UM_APPENDTEXT, sent by
 // the engine) is kept apart from the debugger's own output (UM_APPENDBATCH, posted by the
 // receive thread in CAPTURE_NONE).
+// Zelvon's own text begins a line of its own: after the debugger's unfinished prompt the first
+// line a macro shows comes after a line feed, which is no part of what the macro said.
 struct Seen {
     std::string said;                // everything the macro host showed, in order
     std::vector<std::string> pieces; // the same, one entry per UM_APPENDTEXT
+    size_t breaks = 0;               // the line feeds put before them
     std::string shown;               // debugger output outside macros
     std::vector<std::pair<MsgParam, MsgParam>> done;
     std::vector<Msg> engine; // alerts the engine posted to itself
@@ -74,9 +78,18 @@ struct Seen {
 inline Seen Rec() {
     Seen seen;
     const Record display = TheStage().display->record();
-    seen.pieces = display.texts;
-    for (const std::string &t : display.texts)
+    // A line feed alone that came while the display's newest line was unfinished is a break.
+    for (size_t i = 0; i < display.texts.size(); ++i) {
+        const std::string &t = display.texts[i];
+        const size_t at = display.textsAt[i];
+        const bool open = at > 0 ? display.shown[at - 1] != '\n' : display.openAtStart;
+        if (t == "\n" && open) {
+            ++seen.breaks;
+            continue;
+        }
+        seen.pieces.push_back(t);
         seen.said += t;
+    }
     for (const auto &batch : display.batches)
         for (const std::string &p : batch)
             seen.shown += p;
@@ -182,7 +195,9 @@ class MacroFixture : public ::testing::Test {
         g_link.captureMode = CAPTURE_NONE;
         g_link.stopFlag = 0;
         g_link.receiveEnded.reset();
-        ClearSaid();
+        // The display is new: no line of an earlier test goes on.
+        TheStage().display->clear(true);
+        ClearShownLine();
         ClearDone();
         ClearEngineAlerts();
         dir = MakeTestDir();

@@ -205,9 +205,12 @@ TEST_F(Launch, SayTracePullAndHostCommands) {
     EXPECT_EQ(Rec().pieces[7], "lines\n");
     // A host command does nothing: the debugger gets only the closing carriage return.
     ExpectReceived("\r");
+    // The debugger's prompt was unfinished when the macro began: its first line comes after
+    // a line feed, in the display and in the log alike.
+    EXPECT_EQ(Rec().breaks, 1u);
     LogClose();
     std::string log = ReadFile(dir + "/zelvon.log");
-    EXPECT_EQ(log.substr(0, expected.size()), expected);
+    EXPECT_EQ(log.substr(0, expected.size() + 1), "\n" + expected);
 }
 
 TEST_F(Launch, AMacroSeesItselfAsASubroutineFromItsFile) {

@@ -134,6 +134,7 @@ TEST_F(MacroFixture, GetlineWaitsForAFirstLineThenAnswersAtOnce) {
                       "say 'first[' || a || ']'\n");
     EXPECT_EQ(Type("*wait"), kRan);
     EXPECT_EQ(Rec().said, "first[]\n");
+    EXPECT_EQ(Rec().breaks, 1u) << "after the unfinished prompt, on a line of its own";
     ClearSaid();
     Macro("arg.cmd", "say 'before'\nx = getline(1)\nsay 'after'\n");
     EXPECT_EQ(Type("*arg"), kRan);

@@ -150,42 +150,59 @@ class LogFlood : public LinkFixture {
     TestStream socket;
 };
 
+// The log holds what it always held, whether the display's carriage returns return or go.
 TEST_F(LogFlood, OverwriteLogsTheFloodWithoutCrAndNul) {
-    for (const Case &c : kCases) {
-        SCOPED_TRACE(c.what);
-        TestStream *peer = Connect(c);
-        ASSERT_NE(peer, nullptr);
-        const std::string log = dir + "/ZELVON.LOG";
-        WriteFile(log, "an earlier session that overwrite must remove\n");
+    for (const Case &c : kCases)
+        for (const uint32_t returns : {CR_DROP, CR_OVERWRITE}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(returns == CR_DROP ? "returns dropped" : "returns that return");
+            g_preferences.carriageReturn = returns;
+            TestStream *peer = Connect(c);
+            ASSERT_NE(peer, nullptr);
+            const std::string log = dir + "/ZELVON.LOG";
+            WriteFile(log, "an earlier session that overwrite must remove\n");
 
-        // Output before logging is on is shown but not logged.
-        ASSERT_TRUE(Send(peer, "before logging\r\n##"));
-        EXPECT_EQ(OpenLog(log, 1), 1u);
-        EXPECT_TRUE(LogIsOpen());
-        const std::string flood = FloodText(kFloodLines);
-        const size_t shownBefore = shownSize();
-        ASSERT_TRUE(Send(peer, flood));
-        EXPECT_EQ(CloseLog(), 1u);
-        EXPECT_FALSE(LogIsOpen());
-        // Output after logging is off is shown but not logged either.
-        ASSERT_TRUE(Send(peer, "\r\nafter logging\r\n"));
+            // Output before logging is on is shown but not logged.
+            ASSERT_TRUE(Send(peer, "before logging\r\n##"));
+            EXPECT_EQ(OpenLog(log, 1), 1u);
+            EXPECT_TRUE(LogIsOpen());
+            const std::string flood = FloodText(kFloodLines);
+            const size_t shownBefore = shownSize();
+            ASSERT_TRUE(Send(peer, flood));
+            EXPECT_EQ(CloseLog(), 1u);
+            EXPECT_FALSE(LogIsOpen());
+            // Output after logging is off is shown but not logged either.
+            ASSERT_TRUE(Send(peer, "\r\nafter logging\r\n"));
 
-        const std::string expect = WithoutCrNul(flood);
-        const std::string got = ReadFile(log);
-        EXPECT_EQ(got.size(), expect.size());
-        EXPECT_TRUE(got == expect)
-            << "the log differs from the flood at byte " << FirstDifference(got, expect);
-        EXPECT_TRUE(shown().compare(shownBefore, expect.size(), expect) == 0)
-            << "the display got the same text";
-        EXPECT_EQ(shown().substr(0, shownBefore), "before logging\n##");
+            const std::string expect = WithoutCrNul(flood);
+            const std::string got = ReadFile(log);
+            EXPECT_EQ(got.size(), expect.size());
+            EXPECT_TRUE(got == expect)
+                << "the log differs from the flood at byte " << FirstDifference(got, expect);
+            if (returns == CR_DROP) {
+                EXPECT_TRUE(shown().compare(shownBefore, expect.size(), expect) == 0)
+                    << "the display got the same text";
+            } else {
+                // The same text, with the returns no line feed follows: one for a run of them.
+                const std::string withReturns = shown().substr(shownBefore);
+                EXPECT_TRUE(WithoutCrNul(withReturns).compare(0, expect.size(), expect) == 0)
+                    << "the display got the same text";
+                EXPECT_NE(withReturns.find("00000007 part\rway flood line"), std::string::npos);
+                // (The flood's last return waits for what follows it, or for the line to go
+                // quiet.)
+                const std::string lines = withReturns.substr(0, withReturns.find("the unterm"));
+                EXPECT_EQ(lines.find("\r\n"), std::string::npos);
+                EXPECT_EQ(lines.find("\r\r"), std::string::npos);
+            }
+            EXPECT_EQ(shown().substr(0, shownBefore), "before logging\n##");
 
-        CloseLinkForShutdown();
-        pty.close();
-        socket.close();
-        server.close();
-        g_link.stopFlag = 0;
-        display.clear();
-    }
+            CloseLinkForShutdown();
+            pty.close();
+            socket.close();
+            server.close();
+            g_link.stopFlag = 0;
+            display.clear();
+        }
 }
 
 TEST_F(LogFlood, AppendAddsTheFloodToAnExistingFile) {

@@ -13,9 +13,9 @@
 #include "display/display_window.h"
 #include "link/link_session.h"
 #include "platform/os/fault_guard.h"
-#include "platform/ui/frame.h"
-#include "platform/testing/test_devices.h"
 #include "platform/os/thread.h"
+#include "platform/testing/test_devices.h"
+#include "platform/ui/frame.h"
 #include "resources/menu_ids.h"
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
@@ -281,6 +281,40 @@ TEST_F(DumpCommand, AFailedWriteReportsTheBrokenLinkAndEndsTheCapture) {
     std::sort(events.begin(), events.end());
     EXPECT_EQ(events, (Strings{"DONE 4103 0", "LINKBROKEN 4103"}));
     EXPECT_EQ(g_link.captureMode.load(), uint32_t(CAPTURE_NONE));
+}
+
+// Text Zelvon writes itself begins a line of its own: after the debugger's unfinished prompt,
+// fm's heading and members, and the struct view's lines, in the display and in the log.
+TEST_F(DumpCommand, ZelvonsOwnLinesNeverJoinAnUnfinishedPrompt) {
+    Load("struct S2 { short a; };");
+    const std::string log = dir_.file("out.log");
+    ASSERT_TRUE(LogOpen(log.c_str(), false));
+    ASSERT_TRUE(peer_.write("##"));
+    ASSERT_TRUE(WaitFor([] { return Shown() == Strings{"##"}; })) << Shown().size();
+    Send("fm 30:1000 S2");
+    EXPECT_EQ(Request(), "db 30:1000 l02\r");
+    ASSERT_TRUE(peer_.write("db 30:1000 l02\r\n0030:00001000 34 12\r\n##"));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(Events(), Strings{"DONE 4124 1"});
+    const std::string member = "0030:00001000 a                            1234 \n";
+    EXPECT_EQ(Shown(), (Strings{"##\n", "Structure S2:\n", member}));
+    // The debugger's prompt shown again after fm, then the struct view.
+    ASSERT_TRUE(peer_.write("\r\n##"));
+    ASSERT_TRUE(WaitFor([] { return Shown().size() == 5; })) << Shown().size();
+    PressItem(s_list, IDC_STRUCT_VIEW);
+    Strings shown = Shown();
+    ASSERT_GE(shown.size(), 6u);
+    EXPECT_EQ(shown[4], "##\n");
+    EXPECT_EQ(shown[5], "Structure tag:S2\n");
+    // A line of Zelvon's that ended the line: the next needs no break.
+    ShowLine("one more\n", LogFormat::AsIs);
+    EXPECT_EQ(Shown().back(), "one more\n");
+    LogClose();
+    const std::string logged = ReadFile(log);
+    const std::string fm = "##\nStructure S2:\n" + member + "\n";
+    EXPECT_EQ(logged.substr(0, fm.size()), fm);
+    EXPECT_NE(logged.find("\n##\nStructure tag:S2\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.substr(logged.size() - 9), "one more\n");
 }
 
 // Lines of the formatter go where the capture mode says; shown lines always to the display.

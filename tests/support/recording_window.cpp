@@ -60,6 +60,44 @@ MsgResult RecordingWindow::RECORDINGPROC(Window w, Msg msg, MsgParam mp1, MsgPar
     return self->take(msg, mp1, mp2);
 }
 
+// The batch's colours and stamps, joined to those of the text before it; its faults noted.
+void RecordingWindow::note_batch(const AppendBatch &batch) {
+    const size_t base = record_.shown.size(), firstPiece = record_.pieces.size();
+    auto color = [&](size_t at, TextAttr a) {
+        std::vector<AttrChange> &colors = record_.colors;
+        const TextAttr now = colors.empty() ? TextAttr{} : colors.back().attr;
+        if (a == now)
+            return;
+        if (!colors.empty() && colors.back().offset == at) {
+            colors.back().attr = a;
+            if (a == (colors.size() > 1 ? colors[colors.size() - 2].attr : TextAttr{}))
+                colors.pop_back();
+            return;
+        }
+        colors.push_back({uint32_t(at), a});
+    };
+    color(base, batch.startAttr);
+    uint32_t last = 0;
+    for (const AttrChange &c : batch.changes) {
+        if (c.offset < last || c.offset >= batch.text.size())
+            record_.batchFaults.push_back("change at " + std::to_string(c.offset) + " after " +
+                                          std::to_string(last) + " in a text of " +
+                                          std::to_string(batch.text.size()));
+        last = c.offset;
+        color(base + c.offset, c.attr);
+    }
+    size_t before = 0;
+    for (uint32_t p : batch.stamped) {
+        if (p >= batch.pieceCount() || p < before)
+            record_.batchFaults.push_back("stamped piece " + std::to_string(p));
+        else if (batch.piece(p).size() < LINE_STAMP_BYTES || batch.piece(p)[0] != '[')
+            record_.batchFaults.push_back("stamped piece without a stamp: " +
+                                          std::string(batch.piece(p)));
+        before = p + 1;
+        record_.stamped.push_back(firstPiece + p);
+    }
+}
+
 MsgResult RecordingWindow::take(Msg msg, MsgParam mp1, MsgParam mp2) {
     const Posted p{msg, mp1, mp2};
     if (hook)
@@ -71,6 +109,7 @@ MsgResult RecordingWindow::take(Msg msg, MsgParam mp1, MsgParam mp2) {
         if (!batch)
             return 1;
         std::lock_guard lock(mutex_);
+        note_batch(*batch);
         size_t piece = 0;
         // A batch its sender made itself, without reads, counts as one read.
         std::vector<uint32_t> reads = batch->readEnds;
@@ -93,6 +132,7 @@ MsgResult RecordingWindow::take(Msg msg, MsgParam mp1, MsgParam mp2) {
         std::lock_guard lock(mutex_);
         const std::string piece = text ? text.get() : "";
         record_.texts.push_back(piece);
+        record_.textsAt.push_back(record_.shown.size());
         record_.pieces.push_back(piece);
         record_.shown += piece;
         return 1;
@@ -132,9 +172,12 @@ Posted RecordingWindow::last(Msg m) const {
     return Posted{0, 0, 0};
 }
 
-void RecordingWindow::clear() {
+void RecordingWindow::clear(bool fresh) {
     std::lock_guard lock(mutex_);
+    const bool open =
+        !fresh && (record_.shown.empty() ? record_.openAtStart : record_.shown.back() != '\n');
     record_ = Record();
+    record_.openAtStart = open;
 }
 
 bool RecordingWindow::waitUntil(const std::function<bool(const Record &)> &done,

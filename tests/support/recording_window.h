@@ -3,6 +3,7 @@
 // appended text as the display window would, and lets a test wait for what it expects.
 #pragma once
 
+#include "core/text_attrs.h"
 #include "platform/ui/window.h"
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+struct AppendBatch;
 
 namespace testkit {
 
@@ -27,8 +30,20 @@ struct Record {
     // The pieces of each read that a UM_APPENDBATCH carried: a batch gathers the reads that
     // arrived while the display was busy (one its sender made itself counts as one read).
     std::vector<std::vector<std::string>> batches;
+    // The colours of `shown` as the batches carried them: each change of the attribute, an
+    // offset into `shown`, from plain text at its start.
+    std::vector<AttrChange> colors;
+    // The pieces that began a line with its stamp, as indices into `pieces`.
+    std::vector<size_t> stamped;
+    // What was wrong with a batch: changes out of order or beyond its text, stamped pieces out
+    // of order or beyond its pieces, a stamped piece without a stamp.
+    std::vector<std::string> batchFaults;
     size_t appendPosts = 0;         // UM_APPENDBATCH messages
     std::vector<std::string> texts; // each UM_APPENDTEXT string
+    std::vector<size_t> textsAt;    // where in `shown` each began
+    // Whether the newest line lacked its line feed when the record was last cleared: the
+    // text shown before it goes on as a display's would.
+    bool openAtStart = false;
     size_t count(Msg m) const;
 };
 
@@ -59,7 +74,9 @@ class RecordingWindow {
     size_t count(Msg m) const;
     // The newest message `m`; a zero message when there is none.
     Posted last(Msg m) const;
-    void clear();
+    // Empties the record; the newest line goes on unfinished if it was, unless the display
+    // is `fresh` (erased, or another test's).
+    void clear(bool fresh = false);
 
     // Serves the user-interface thread until `done` holds for the record, at most limitMs.
     bool waitUntil(const std::function<bool(const Record &)> &done, int limitMs = 20000) const;
@@ -80,6 +97,7 @@ class RecordingWindow {
   private:
     static MsgResult RECORDINGPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2);
     MsgResult take(Msg msg, MsgParam mp1, MsgParam mp2);
+    void note_batch(const AppendBatch &batch);
 
     mutable std::mutex mutex_;
     Record record_;
