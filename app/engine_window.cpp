@@ -3,6 +3,7 @@
 #include "app/engine_window.h"
 
 #include "app/engine_requests.h"
+#include "app/start_args.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -46,6 +47,7 @@ static MsgResult on_create(Window w) {
     wp.x = proposed.x;
     LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight, g_app.screens,
                          g_app.screenCount);
+    ApplyStartOverrides(g_startOptions, &g_profile);
     SettlePrintQueue(g_app.frame);
     SendSetFontSize(g_app.display, g_profile.displayFontSize);
 

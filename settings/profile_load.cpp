@@ -8,6 +8,19 @@
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
 
+// Set by the program's entry before the engine starts, read once by it.
+static std::string g_profileDir;
+
+void SetProfileDirectory(std::string_view dir) {
+    g_profileDir = dir;
+}
+
+std::string ProfilePath() {
+    if (g_profileDir.empty())
+        return PROFILE_FILE_NAME;
+    return g_profileDir + (g_profileDir.back() == '/' ? "" : "/") + PROFILE_FILE_NAME;
+}
+
 // Opened at start-up and kept until shutdown, as the engine owns it.
 static ProfileHandle g_profileFile{nullptr, nullptr};
 
@@ -45,7 +58,7 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
     g_profile = defaults;
 
     ResetPreferences();
-    g_profileFile = ProfileOpen(PROFILE_FILE_NAME);
+    g_profileFile = ProfileOpen(ProfilePath());
     if (!g_profileFile)
         return;
     // The preferences have a value of their own, present or not whatever the record's is.
