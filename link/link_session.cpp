@@ -69,10 +69,14 @@ static void show_notice(const std::string &text) {
         LogWriteText(text.c_str());
 }
 
-// A telnet link's notice, from the receive thread as it parts what the server sent.
-static void show_link_notice(const std::string &line) {
+void ShowZelvonLine(const std::string &line) {
     show_notice(std::string(ShownLineOpen() ? "\n" : "") + line);
     ClearShownLine();
+}
+
+// A telnet link's notice, from the receive thread as it parts what the server sent.
+static void show_link_notice(const std::string &line) {
+    ShowZelvonLine(line);
 }
 
 static void set_condition(uint32_t condition) {

@@ -31,6 +31,10 @@ void CancelLinkReopen();
 // The title status of the link: "" while it is up.
 const char *LinkStatusText();
 
+// A line of Zelvon's own among the debugger's output, in the display and the log, on a line
+// of its own (a line the debugger left open is ended first); `line` ends with its line feed.
+void ShowZelvonLine(const std::string &line);
+
 // The engine's close at shutdown: ends the tries and the receive thread and closes the link,
 // waiting at most 5000 ms for the thread. The stop flag stays set.
 void CloseLinkForShutdown();

@@ -149,7 +149,24 @@ bool ReadStoredPreferences(ProfileFile *file) {
     return true;
 }
 
-bool WriteStoredPreferences(ProfileFile *file, bool *locked) {
+size_t FitPreferencesToLimit() {
+    // The known lines alone are far below the limit, so dropping kept lines always ends.
+    const size_t own = FormatPreferences().size() - g_preferences.kept.size();
+    std::string &kept = g_preferences.kept;
+    size_t dropped = 0, from = 0;
+    while (own + kept.size() - from > PREFERENCES_VALUE_MAX && from < kept.size()) {
+        const size_t end = kept.find('\n', from);
+        from = end == std::string::npos ? kept.size() : end + 1;
+        ++dropped;
+    }
+    kept.erase(0, from);
+    return dropped;
+}
+
+bool WriteStoredPreferences(ProfileFile *file, bool *locked, size_t *dropped) {
+    const size_t gone = FitPreferencesToLimit();
+    if (dropped)
+        *dropped += gone;
     const std::string text = FormatPreferences();
     return file &&
            ProfileWrite(file, APP_NAME, KEY_NAME, text.data(), uint32_t(text.size()), locked);

@@ -91,10 +91,14 @@ void ParsePreferences(std::string_view text);
 std::string FormatPreferences();
 
 struct ProfileFile;
-// A stored value longer than this is not read.
+// A stored value longer than this is not read, and none longer is written.
 constexpr uint32_t PREFERENCES_VALUE_MAX = 65536;
+// Drops kept lines, the oldest (first stored) first, until FormatPreferences() is at most
+// PREFERENCES_VALUE_MAX bytes long; returns how many went.
+size_t FitPreferencesToLimit();
 // Reads the value under "Zelvon" / "Preferences" over the defaults; false when there is none
 // (or it is too long), and the defaults stay.
 bool ReadStoredPreferences(ProfileFile *file);
-// Writes FormatPreferences() under "Zelvon" / "Preferences".
-bool WriteStoredPreferences(ProfileFile *file, bool *locked = nullptr);
+// Writes FormatPreferences() under "Zelvon" / "Preferences", after FitPreferencesToLimit, so
+// that what is written is read back; the kept lines dropped to fit are counted in *dropped.
+bool WriteStoredPreferences(ProfileFile *file, bool *locked = nullptr, size_t *dropped = nullptr);

@@ -8,6 +8,8 @@
 #include "settings/preferences.h"
 #include "settings/user_profile.h"
 
+#include <utility>
+
 // Set by the program's entry before the engine starts, read once by it.
 static std::string g_profileDir;
 
@@ -71,13 +73,23 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
         g_profile.windowPlacement = defaults.windowPlacement;
 }
 
+// Kept lines of another program that the latest saves dropped to keep the preferences
+// within what is read back: the engine's alone.
+static size_t g_preferenceLinesDropped = 0;
+
+size_t TakePreferenceLinesDropped() {
+    return std::exchange(g_preferenceLinesDropped, 0);
+}
+
 RequestAnswer HandleSaveSettings(Window, MsgParam) {
     // A profile that never opened has nowhere to go; the user is not told, as on any failed
     // write, except for a lock that another program holds: that the user can do something
     // about, and the settings would otherwise be lost without a word.
     bool locked = false;
+    size_t dropped = 0;
     if (g_profileFile && WriteStoredProfile(g_profileFile.get(), g_profile, &locked))
-        WriteStoredPreferences(g_profileFile.get(), &locked);
+        WriteStoredPreferences(g_profileFile.get(), &locked, &dropped);
+    g_preferenceLinesDropped += dropped;
     if (locked)
         PostMsg(g_app.engine, UM_SAVEFAILED);
     return AnswerNow(0);

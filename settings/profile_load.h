@@ -37,6 +37,9 @@ bool PlacementOnAScreen(const WindowPlacement &p, const ScreenArea *screens, siz
 // opened; a failed write is not reported, except that a lock another program holds raises
 // UM_SAVEFAILED). Answers 0.
 RequestAnswer HandleSaveSettings(Window requester, MsgParam);
+// How many kept lines of another program the saves since the last call dropped so that the
+// stored preferences stay within the size that is read back.
+size_t TakePreferenceLinesDropped();
 // Closes the profile kept open since start-up (shutdown, after the last save).
 void CloseProfile();
 // Whether the profile file opened at start-up.
