@@ -3,6 +3,7 @@
 #include "app/client_keys.h"
 
 #include "app/entry_line.h"
+#include "app/paste.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
+#include "resources/menu_ids.h"
 #include "settings/user_profile.h"
 
 #include <cctype>
@@ -40,6 +42,23 @@ static MsgParam plain_key(uint32_t vk) {
     return MakeKeyCode(vk, 0);
 }
 
+// Ctrl with + (Ctrl+Shift+= as terminals take it, and the keypad's +), =, - and 0: the zoom of
+// the View menu.
+static bool on_zoom_key(Window client, MsgParam mp1, uint32_t ch) {
+    if (!(mp1 & KF_CTRL) || (mp1 & KF_ALT))
+        return false;
+    uint32_t command = 0;
+    switch (ch & 0xFF) {
+    case '+':
+    case '=': command = CMD_ZOOM_IN; break;
+    case '-': command = CMD_ZOOM_OUT; break;
+    case '0': command = CMD_ZOOM_NORMAL; break;
+    default: return false;
+    }
+    SendMsg(client, MSG_COMMAND, command, CMDSRC_ACCELERATOR);
+    return true;
+}
+
 static void on_shortcut(Window client, uint32_t ch) {
     switch (std::toupper(static_cast<unsigned char>(ch & 0xFF))) {
     case 'A': send_fixed(client, kCtrlA); break;
@@ -52,6 +71,7 @@ static void on_shortcut(Window client, uint32_t ch) {
 }
 
 static void on_break(Window client) {
+    DropPastedLines();
     // Leave review first, so the break-in message is seen as it arrives.
     if (g_app.reviewMode.load())
         SendSetReview(g_app.display, false);
@@ -78,6 +98,7 @@ static void on_tab() {
 }
 
 static void on_esc(MsgParam mp1, MsgParam mp2) {
+    DropPastedLines();
     if (g_app.reviewMode.load()) {
         SendMsg(g_app.display, MSG_KEY, mp1, mp2);
         return;
@@ -163,7 +184,7 @@ MsgResult ClientOnKey(Window client, MsgParam mp1, MsgParam mp2) {
         return 1;
     }
     // Releases carry the same character as their press; acting on both would send twice.
-    if (!release && (mp1 & (KF_CHAR | KF_CTRL)))
+    if (!release && (mp1 & (KF_CHAR | KF_CTRL)) && !on_zoom_key(client, mp1, KeyChar(mp2)))
         on_shortcut(client, KeyChar(mp2));
     if (!(mp1 & KF_VIRTUALKEY) || release)
         return 1;

@@ -5,6 +5,7 @@
 #include "app/client_keys.h"
 #include "app/engine_window.h"
 #include "app/entry_field.h"
+#include "app/paste.h"
 #include "app/status_note.h"
 #include "app/sysrq_dialog.h"
 #include "core/app_state.h"
@@ -36,6 +37,7 @@
 #include "structs/layout_loading.h"
 #include "structs/struct_list_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +103,8 @@ static MsgResult on_done(Window w, MsgParam code) {
         ShowFrameAt(g_app.frame, p.x, p.y, p.width, p.height);
     }
     SendMsg(w, UM_ENABLE);
+    if (PastedLinesWaiting())
+        PostMsg(w, UM_PASTENEXT);
     return 0;
 }
 
@@ -254,6 +258,17 @@ static std::string newest_display_line() {
     return SendQueryNewest(g_app.display);
 }
 
+// Zoom changes the display's font size as the Presentation dialog does, within its sizes, and
+// the record keeps it the same way.
+static void zoom(Window w, int32_t points) {
+    points = std::clamp(points, MIN_DISPLAY_FONT_SIZE, MAX_DISPLAY_FONT_SIZE);
+    if (points == g_profile.displayFontSize)
+        return;
+    g_profile.displayFontSize = points;
+    SendSetFontSize(g_app.display, points);
+    follow_display_font(w);
+}
+
 static MsgResult run_command(Window w, uint32_t id) {
     switch (id) {
     case CMD_PARAMETERS:
@@ -281,6 +296,11 @@ static MsgResult run_command(Window w, uint32_t id) {
         }
         return 0;
     case CMD_COPY: SendCopyMarked(g_app.display); return 0;
+    case CMD_PASTE: SendPaste(w, ClipboardKind::Clipboard); return 0;
+    case CMD_EXIT: PostMsg(w, MSG_CLOSE); return 0; // as the window's close
+    case CMD_ZOOM_IN: zoom(w, g_profile.displayFontSize + 1); return 0;
+    case CMD_ZOOM_OUT: zoom(w, g_profile.displayFontSize - 1); return 0;
+    case CMD_ZOOM_NORMAL: zoom(w, DEFAULT_DISPLAY_FONT_SIZE); return 0;
     case CMD_UNMARK: SendUnmark(g_app.display); return 0;
     case CMD_REVIEW:
         SendSetReview(g_app.display, g_app.reviewMode == 0);
@@ -292,6 +312,8 @@ static MsgResult run_command(Window w, uint32_t id) {
         if (const uint32_t key = RunSysRqDialog(g_app.frame))
             send_break(w, key);
         return 0;
+    case CMD_HEX_VIEW:
+    case CMD_DARK_THEME: return 0; // the display's views and themes
     case CMD_DIRECT: {
         g_app.directMode = g_app.directMode ? 0 : 1;
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);
@@ -322,6 +344,7 @@ static MsgResult on_control(MsgParam mp1, MsgParam mp2) {
         PostMsg(g_app.client, UM_STATUS);
         CheckMenuItem(g_app.frame, CMD_REVIEW, mp2 != 0);
         return 0;
+    case DN_PASTESELECTION: SendPaste(g_app.client, ClipboardKind::Selection); return 0;
     case DN_WORDCHAR:
         SendMsg(g_app.entry, MSG_KEY, KF_CHAR, MakeKeyCode(VK_NONE, uint32_t(mp2 & 0xFF)));
         return 0;
@@ -393,6 +416,8 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_COMMAND: return on_command(w, uint32_t(mp1));
     case MSG_CONTROL: return on_control(mp1, mp2);
     case MSG_KEY: return ClientOnKey(w, mp1, mp2);
+    case UM_PASTE: PasteIntoCommandLine(w, ClipboardText(PasteKindOf(mp1))); return 0;
+    case UM_PASTENEXT: SendNextPastedLine(w); return 0;
     case MSG_TIMER: return on_timer(w, mp1);
     case MSG_CLOSE: return on_close(w);
     case MSG_SAVEAPPLICATION: post_request(w, UM_SAVESETTINGS, 0); return 0;

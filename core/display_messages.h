@@ -43,6 +43,7 @@ enum : uint32_t {
     DN_WORDSTART = 17,
     DN_WORDCHAR = 18, // mp2: the character
     DN_WORDEND = 19,
+    DN_PASTESELECTION = 20, // the middle button was pressed in the display
 };
 
 // The length of a line's time stamp, "[HH:MM:SS.mmm] ".

@@ -23,7 +23,11 @@ struct MessageBoxView {
 bool ActiveMessageBox(MessageBoxView *view); // false when none is up
 // How the texts of the message box now up fit it (dialog.h); false when none is up.
 bool InspectActiveMessageBox(struct DialogView *view);
-void CloseActiveMessageBox(); // as its Cancel button does
+void CloseActiveMessageBox();  // as its Cancel button does
+void AcceptActiveMessageBox(); // as its OK button does, where it has one
+
+// A question with OK (the default) and Cancel, modal to `owner`; true for OK.
+bool AskOkCancel(Window owner, std::string_view caption, std::string_view text);
 
 enum class Alarm { Note, Warning, Error };
 void SoundAlarm(Alarm a);
@@ -34,11 +38,16 @@ struct DesktopRecorder {
     std::function<void(Alarm)> alarm;
     std::function<void(uint32_t hz, uint32_t ms)> tone;
     std::function<void(std::string_view caption, std::string_view text, BoxIcon)> box;
+    std::function<bool(std::string_view caption, std::string_view text)> ask; // OK: true
 };
 void SetDesktopRecorder(DesktopRecorder r); // empty members restore the real behaviour
 
-bool SetClipboardText(std::string_view text);
-std::string ClipboardText();
+// The clipboard (Ctrl+Ins, Shift+Ins) or the selection that marking sets and a middle click
+// pastes (X's PRIMARY; where the window system has none, setting it does nothing and reading
+// it gives the empty text).
+enum class ClipboardKind { Clipboard, Selection };
+bool SetClipboardText(std::string_view text, ClipboardKind kind = ClipboardKind::Clipboard);
+std::string ClipboardText(ClipboardKind kind = ClipboardKind::Clipboard);
 
 // Help: an HTML file shown in a help window, opened at a panel's anchor ("panel-372"). The
 // window opens on the screen of the program's frame, wholly on it and sized to fit it, and
