@@ -6,6 +6,7 @@
 #include "app/engine_window.h"
 #include "app/entry_field.h"
 #include "app/paste.h"
+#include "app/status_line.h"
 #include "app/status_note.h"
 #include "app/sysrq_dialog.h"
 #include "core/app_state.h"
@@ -77,6 +78,7 @@ static MsgResult on_create(Window w) {
     g_app.screenCount = ScreenAreas(g_app.screens, std::size(g_app.screens));
     g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
     g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
+    g_app.statusLine = CreateStatusLine(w, ID_STATUS_LINE);
     g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);
     g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
     g_app.structListDialog = LoadStructListDialog(w);
@@ -103,6 +105,9 @@ static MsgResult on_done(Window w, MsgParam code) {
         ShowFrameAt(g_app.frame, p.x, p.y, p.width, p.height);
     }
     SendMsg(w, UM_ENABLE);
+    // Whatever the request was (an open, the log, a dialog's setting), the status line
+    // follows it.
+    UpdateStatusLine(g_app.statusLine);
     if (PastedLinesWaiting())
         PostMsg(w, UM_PASTENEXT);
     return 0;
@@ -137,6 +142,7 @@ static MsgResult on_status() {
                       g_app.directMode != 0, LinkStatusText());
     AppendStatusNote(title, sizeof title);
     SetWindowText(g_app.frame, title);
+    UpdateStatusLine(g_app.statusLine);
     return 0;
 }
 
@@ -164,6 +170,7 @@ static std::string with_reason(const char *text, const std::string &why) {
 }
 
 static MsgResult on_open_failed(Window w) {
+    UpdateStatusLine(g_app.statusLine); // before the alert, which waits for the user
     char text[320];
     std::snprintf(text, sizeof text, "Unable to open terminal file %s", g_profile.portName);
     return on_link_alert(w, with_reason(text, TakeOpenFailureReason()).c_str());
@@ -210,7 +217,13 @@ static MsgResult on_size(Window w) {
         h = 2;
         SetWindowText(g_app.entry, "");
     }
-    SendPlace(g_app.display, Rect{0, h + 6, r.right, r.top}); // with its scroll bar
+    // The status line between the command line and the display, where it is shown.
+    const int32_t status = StatusLineHeight(g_app.statusLine);
+    SendPlace(g_app.display, Rect{0, h + 6 + status, r.right, r.top}); // with its scroll bar
+    if (g_app.statusLine) {
+        SetWindowRect(g_app.statusLine, 0, h + 5, r.right, status);
+        ShowWindow(g_app.statusLine, status > 0);
+    }
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
     ShowWindow(g_app.entry, true);
 
@@ -258,6 +271,13 @@ static std::string newest_display_line() {
     return SendQueryNewest(g_app.display);
 }
 
+// Lays the windows out again and brings the status afresh.
+static void relayout(Window w) {
+    Rect r = WindowRect(w);
+    PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
+    PostMsg(w, UM_STATUS);
+}
+
 // Zoom changes the display's font size as the Presentation dialog does, within its sizes, and
 // the record keeps it the same way.
 static void zoom(Window w, int32_t points) {
@@ -283,7 +303,10 @@ static MsgResult run_command(Window w, uint32_t id) {
             follow_display_font(w);
         return 0;
     case CMD_HEURISTICS: RunHeuristicsDialog(g_app.frame); return 0;
-    case CMD_PREFERENCES: RunPreferencesDialog(g_app.frame, newest_display_line()); return 0;
+    case CMD_PREFERENCES:
+        RunPreferencesDialog(g_app.frame, newest_display_line());
+        relayout(w); // the status line may have come or gone, the dialect changed
+        return 0;
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
     case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
     case CMD_PRINTER_SETUP: PrinterSetupCommand(g_app.frame); return 0;

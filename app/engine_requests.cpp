@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "core/client_messages.h"
+#include "core/dialog_text.h"
 #include "core/engine_messages.h"
 #include "link/line_break.h"
 #include "link/link_session.h"
@@ -10,6 +11,8 @@
 #include "output/printing.h"
 #include "settings/preferences.h"
 #include "settings/profile_load.h"
+#include "settings/recent_ports.h"
+#include "settings/user_profile.h"
 #include "structs/dump_command.h"
 #include "structs/layout_loading.h"
 #include "structs/struct_list.h"
@@ -31,13 +34,21 @@ static RequestAnswer save_settings(Window requester, MsgParam arg) {
     return answer;
 }
 
+// The open, and the name noted among the recent ones when it opened.
+static RequestAnswer open_link(Window requester, MsgParam arg) {
+    const RequestAnswer answer = HandleOpenLink(requester, arg);
+    if (!answer.later && answer.result == 1)
+        NoteRecentPort(FixedText(g_profile.portName));
+    return answer;
+}
+
 struct RequestRow {
     Msg code;
     RequestHandler handler;
 };
 
 static constexpr RequestRow kRequests[] = {
-    {UM_SENDLINE, HandleSendLine},         {UM_OPENLINK, HandleOpenLink},
+    {UM_SENDLINE, HandleSendLine},         {UM_OPENLINK, open_link},
     {UM_PARSEHEADERS, HandleParseHeaders}, {UM_FILLSTRUCTLIST, HandleFillStructList},
     {UM_SAVESETTINGS, save_settings},      {UM_OPENLOG, HandleOpenLog},
     {UM_CLOSELOG, HandleCloseLog},         {UM_FORMATDUMP, HandleFormatDump},

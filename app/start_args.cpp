@@ -63,6 +63,9 @@ ParsedStart ParseStartArgs(std::span<const std::string_view> args,
     if (count >= 1) {
         if (positional[0].empty())
             return bad("PORT is empty");
+        for (char c : positional[0])
+            if (static_cast<unsigned char>(c) < 0x20)
+                return bad("PORT holds a control character");
         if (positional[0].size() > kPortLimit)
             return bad("PORT is longer than " + std::to_string(kPortLimit) + " characters");
         p.options.port = positional[0];

@@ -49,6 +49,15 @@ static constexpr PreferenceChoice kReturnChoices[] = {
     {"drop", "Dropped"},
 };
 
+static constexpr PreferenceChoice kStatusLineChoices[] = {
+    {"on", "Shown under the output"},
+    {"off", "Not shown"},
+};
+static constexpr PreferenceChoice kThemeChoices[] = {
+    {"light", "Light: dark text on white"},
+    {"dark", "Dark: light text on black"},
+};
+
 static const Preference kPreferences[] = {
     {"dumpDialect", kDumpDialects, DIALECT_CLASSIC, &Preferences::dumpDialect},
     {"reopenLink", kReopenChoices, REOPEN_ON, &Preferences::reopenLink},
@@ -57,6 +66,8 @@ static const Preference kPreferences[] = {
     {"encoding", kEncodingChoices, ENCODING_UTF8, &Preferences::encoding},
     {"longLines", kLongLineChoices, LONG_LINES_WRAP, &Preferences::longLines},
     {"carriageReturn", kReturnChoices, CR_OVERWRITE, &Preferences::carriageReturn},
+    {"statusLine", kStatusLineChoices, STATUS_LINE_ON, &Preferences::statusLine},
+    {"theme", kThemeChoices, THEME_LIGHT, &Preferences::theme},
 };
 
 std::span<const Preference> PreferenceTable() {

@@ -39,6 +39,10 @@ enum LongLines : uint32_t { LONG_LINES_WRAP = 0, LONG_LINES_CUT };
 // A carriage return that no line feed follows: back to the start of the line, so that what
 // follows overwrites it as a terminal shows it, or dropped with the text joined.
 enum CarriageReturn : uint32_t { CR_OVERWRITE = 0, CR_DROP };
+// The status line under the display: the link, its line and state, logging and the modes.
+enum StatusLineShown : uint32_t { STATUS_LINE_ON = 0, STATUS_LINE_OFF };
+// The display's colours: dark text on a light background, or light text on a dark one.
+enum DisplayTheme : uint32_t { THEME_LIGHT = 0, THEME_DARK };
 
 // The live preferences. The user-interface thread writes them (the dialog), the engine reads
 // them while it serves requests; each is one word, read at its use.
@@ -52,6 +56,9 @@ struct Preferences {
     std::atomic<uint32_t> encoding{ENCODING_UTF8};
     std::atomic<uint32_t> longLines{LONG_LINES_WRAP};
     std::atomic<uint32_t> carriageReturn{CR_OVERWRITE};
+    // Read by the client as it lays out and paints its windows.
+    std::atomic<uint32_t> statusLine{STATUS_LINE_ON};
+    std::atomic<uint32_t> theme{THEME_LIGHT};
     // Stored lines this program does not know (a newer one wrote them), written back as they
     // were so that a save here does not lose them. Loaded before the windows exist; written
     // only by start-up and the profile tool.

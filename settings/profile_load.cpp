@@ -6,6 +6,7 @@
 #include "core/engine_messages.h"
 #include "platform/os/profile_store.h"
 #include "settings/preferences.h"
+#include "settings/recent_ports.h"
 #include "settings/user_profile.h"
 
 #include <utility>
@@ -60,11 +61,13 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
     g_profile = defaults;
 
     ResetPreferences();
+    ForgetRecentPorts();
     g_profileFile = ProfileOpen(ProfilePath());
     if (!g_profileFile)
         return;
     // The preferences have a value of their own, present or not whatever the record's is.
     ReadStoredPreferences(g_profileFile.get());
+    ReadRecentPorts(g_profileFile.get());
     if (!ReadStoredProfile(g_profileFile.get(), &g_profile))
         return;
     const WindowPlacement &stored = g_profile.windowPlacement;
@@ -88,7 +91,8 @@ RequestAnswer HandleSaveSettings(Window, MsgParam) {
     bool locked = false;
     size_t dropped = 0;
     if (g_profileFile && WriteStoredProfile(g_profileFile.get(), g_profile, &locked))
-        WriteStoredPreferences(g_profileFile.get(), &locked, &dropped);
+        WriteStoredPreferences(g_profileFile.get(), &locked, &dropped) &&
+            WriteRecentPorts(g_profileFile.get(), &locked);
     g_preferenceLinesDropped += dropped;
     if (locked)
         PostMsg(g_app.engine, UM_SAVEFAILED);

@@ -212,6 +212,11 @@ int32_t EntryFieldTextHeight(Window entry);
 void SetEntryFieldFont(Window entry, uint32_t fontMatch);
 // The match of the font list the entry field's text is shown in; 0 when it is none of them.
 uint32_t EntryFieldFont(Window entry);
+// A one-line text child of `parent` in the system's font, for a status line, created hidden;
+// SetWindowText sets its text, GetWindowText reads it.
+Window CreateStatusText(Window parent, uint32_t id);
+// The height one line of it takes (pixels).
+int32_t StatusTextHeight(Window statusText);
 // Puts `text` into the entry field at its cursor, in place of a selected part, as typing
 // would; the text limit holds.
 void InsertEntryFieldText(Window entry, std::string_view text);

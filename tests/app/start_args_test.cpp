@@ -66,6 +66,7 @@ const Case kCases[] = {
     {{"COM1", "99999999999"}, StartAction::Bad, "", "", 0, "RATE 99999999999 is not"},
     {{"COM1", "9600", "8N1"}, StartAction::Bad, "", "", 0, "too many arguments: 8N1"},
     {{""}, StartAction::Bad, "", "", 0, "PORT is empty"},
+    {{"COM1\nCOM2"}, StartAction::Bad, "", "", 0, "PORT holds a control character"},
     {{kLong}, StartAction::Bad, "", "", 0, "PORT is longer than 259 characters"},
 };
 

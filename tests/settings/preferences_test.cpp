@@ -19,7 +19,8 @@ using namespace settingstest;
 
 // The stored lines of the preferences after the dump dialect, at their defaults.
 constexpr const char *kOthers = "reopenLink=on\ntimestamps=off\nescapeSequences=color\n"
-                                "encoding=utf-8\nlongLines=wrap\ncarriageReturn=overwrite\n";
+                                "encoding=utf-8\nlongLines=wrap\ncarriageReturn=overwrite\n"
+                                "statusLine=on\ntheme=light\n";
 
 class PreferencesStore : public ::testing::Test {
   protected:
