@@ -17,6 +17,8 @@ packages=(
     ser2net strace
     # end-to-end tests: a virtual X server, a window manager, input and screenshots
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
+    # the status line's text is read from the screen by OCR
+    tesseract-ocr tesseract-ocr-eng
     # the dialog text tests also try a condensed face, whose texts are wide for their size
     fonts-dejavu-extra
     # printing submits through libcups; the print tests run a private CUPS daemon, list its

@@ -1,6 +1,8 @@
 """More end-to-end helpers: waiting on what the simulator received, the exact title bar,
 the display's text rows found in a screenshot, the pointer and the X selections."""
 
+import collections
+import os
 import subprocess
 import time
 
@@ -125,11 +127,66 @@ def frame_line(rows, dark=110):
     return len(rows)
 
 
+def _commonest(row):
+    return collections.Counter(row).most_common(1)[0][0]
+
+
+def display_bottom(rows, most=48):
+    """The first pixel row below the display: above the entry field's frame lie the status
+    line and the gaps around it in the window's own shade, which the display's background
+    is not; at most `most` rows of that shade are taken for them."""
+    limit = frame_line(rows)
+    if limit == 0 or limit == len(rows):
+        return limit
+    shade = _commonest(rows[limit - 1])
+    y = limit
+    while y > 0 and limit - y < most and _commonest(rows[y - 1]) == shade:
+        y -= 1
+    return y if limit - y < most else limit
+
+
 def display_pixels(s, geometry, label):
-    """The display's part of a fresh screenshot: the rows above the entry field's frame,
-    so that the entry field's blinking cursor does not count as a change."""
+    """The display's part of a fresh screenshot: the rows above the status line and the
+    entry field's frame, so that neither the entry field's blinking cursor nor the status
+    line counts as a change."""
     rows = gray_pixels(s, s.screenshot(label), geometry)
-    return rows[:frame_line(rows)]
+    return rows[:display_bottom(rows)]
+
+
+def status_line(s, app, label, scale=4):
+    """The status line's text, read from a fresh screenshot by OCR (tesseract): one line,
+    blanks between its parts as tesseract reads them."""
+    geometry = app.geometry()
+    shot = s.screenshot(label)
+    rows = gray_pixels(s, shot, geometry)
+    top, bottom = display_bottom(rows), frame_line(rows)
+    if bottom - top < 8:
+        raise harness.HarnessError(f"no status line above the command line ({top}..{bottom})")
+    x, y, width, _ = geometry
+    crop = os.path.join(s.artifacts, f"{label}-status.png")
+    # Left of the scroll bar's column, enlarged: tesseract reads small screen fonts poorly.
+    harness._run(["convert", shot, "-crop", f"{width - 24}x{bottom - top}+{x}+{y + top}",
+                  "+repage", "-colorspace", "gray", "-resize", f"{scale * 100}%", crop],
+                 env=s.env(), timeout=60)
+    r = harness._run(["tesseract", crop, "-", "--psm", "7"], env=s.env(), timeout=60,
+                     check=False)
+    if r.returncode != 0:
+        raise harness.HarnessError(f"tesseract could not read {crop}: {r.stderr.strip()}")
+    return " ".join(r.stdout.split())
+
+
+def wait_status(s, app, words, what, timeout=15):
+    """Waits until the status line reads every one of `words`; returns the last reading."""
+    last = [""]
+
+    def done():
+        last[0] = status_line(s, app, "status")
+        return all(w in last[0] for w in words)
+    try:
+        harness.wait_until(what, done, timeout, 0.3)
+    except harness.HarnessError:
+        pass
+    return last[0]
 
 
 def text_area(rows, bar=40):
@@ -149,7 +206,7 @@ def display_rows(s, app, label, at_least):
         geometry = app.geometry()
         shot = s.screenshot(label)
         rows = gray_pixels(s, shot, geometry)
-        limit = frame_line(rows)
+        limit = display_bottom(rows)
         bands = [b for b in text_bands(rows[:limit])]
         found[0] = (geometry, bands, rows)
         return len(bands) >= at_least
