@@ -3,6 +3,7 @@
 #include "app/client_keys.h"
 
 #include "app/entry_line.h"
+#include "app/hex_view.h"
 #include "app/paste.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
@@ -74,7 +75,7 @@ static void on_break(Window client) {
     DropPastedLines();
     // Leave review first, so the break-in message is seen as it arrives.
     if (g_app.reviewMode.load())
-        SendSetReview(g_app.display, false);
+        SendSetReview(ShownDisplay(), false);
     send_fixed(client, kBreak);
 }
 
@@ -89,7 +90,7 @@ static void on_enter(Window client) {
     // The engine takes the copy, so the field is emptied after the post, not before it.
     ClearEntryLine();
     if (g_app.reviewMode.load())
-        SendMsg(g_app.display, MSG_KEY, KF_VIRTUALKEY, plain_key(VK_ESC));
+        SendMsg(ShownDisplay(), MSG_KEY, KF_VIRTUALKEY, plain_key(VK_ESC));
 }
 
 static void on_tab() {
@@ -100,7 +101,7 @@ static void on_tab() {
 static void on_esc(MsgParam mp1, MsgParam mp2) {
     DropPastedLines();
     if (g_app.reviewMode.load()) {
-        SendMsg(g_app.display, MSG_KEY, mp1, mp2);
+        SendMsg(ShownDisplay(), MSG_KEY, mp1, mp2);
         return;
     }
     SetWindowText(g_app.entry, "");
@@ -115,8 +116,8 @@ static void on_up_down(uint32_t vk, MsgParam mp1, MsgParam mp2) {
         return;
     }
     if (!review)
-        SendSetReview(g_app.display, true);
-    SendMsg(g_app.display, MSG_KEY, mp1, mp2);
+        SendSetReview(ShownDisplay(), true);
+    SendMsg(ShownDisplay(), MSG_KEY, mp1, mp2);
 }
 
 // The reserved keys have no program: their entries hold only the placeholder "n/a". F1 and
@@ -160,7 +161,7 @@ static void on_virtual_key(Window client, uint32_t vk, MsgParam mp1, MsgParam mp
     case VK_UP:
     case VK_DOWN: on_up_down(vk, mp1, mp2); break;
     case VK_PAGEUP:
-    case VK_PAGEDOWN: SendMsg(g_app.display, MSG_KEY, mp1, mp2); break;
+    case VK_PAGEDOWN: SendMsg(ShownDisplay(), MSG_KEY, mp1, mp2); break;
     default:
         if (vk >= VK_F1 && vk <= VK_F12)
             on_function_key(client, vk, mp1);

@@ -5,6 +5,7 @@
 #include "app/client_keys.h"
 #include "app/engine_window.h"
 #include "app/entry_field.h"
+#include "app/hex_view.h"
 #include "app/paste.h"
 #include "app/status_line.h"
 #include "app/status_note.h"
@@ -30,6 +31,7 @@
 #include "resources/timer_ids.h"
 #include "settings/function_keys_dialog.h"
 #include "settings/heuristics_dialog.h"
+#include "settings/preferences.h"
 #include "settings/preferences_dialog.h"
 #include "settings/presentation_dialog.h"
 #include "settings/terminal_dialog.h"
@@ -79,6 +81,7 @@ static MsgResult on_create(Window w) {
     g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
     g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
     g_app.statusLine = CreateStatusLine(w, ID_STATUS_LINE);
+    CreateHexView(w);
     g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);
     g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
     g_app.structListDialog = LoadStructListDialog(w);
@@ -91,13 +94,18 @@ static MsgResult on_create(Window w) {
 // The display's font is set by the engine at start-up and by the Presentation dialog; the
 // command line takes it over and the layout follows its height.
 static void follow_display_font(Window w) {
+    if (HexViewShown())
+        SendSetFontSize(ShownDisplay(), g_profile.displayFontSize);
     g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
     Rect r = WindowRect(w);
     PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
 }
 
+static void apply_theme();
+
 static MsgResult on_done(Window w, MsgParam code) {
     if (code == 0) {
+        apply_theme(); // the stored one, before the frame is first seen
         follow_display_font(w);
         SetFocus(g_app.entry);
         g_app.startupComplete = 1;
@@ -192,7 +200,7 @@ static MsgResult on_break_refused() {
 // Break key, so what the kernel answers is seen as it arrives.
 static void send_break(Window w, uint32_t key) {
     if (g_app.reviewMode)
-        SendSetReview(g_app.display, false);
+        SendSetReview(ShownDisplay(), false);
     post_request(w, UM_SENDBREAK, key);
 }
 
@@ -219,9 +227,13 @@ static MsgResult on_size(Window w) {
     }
     // The status line between the command line and the display, where it is shown.
     const int32_t status = StatusLineHeight(g_app.statusLine);
-    SendPlace(g_app.display, Rect{0, h + 6 + status, r.right, r.top}); // with its scroll bar
+    // The view the user chose in the display's place, with its scroll bar; the other hidden.
+    const int32_t above = status > 0 ? status + 4 : 0;
+    SendPlace(ShownDisplay(), Rect{0, h + 6 + above, r.right, r.top});
+    if (Window hidden = HiddenDisplay())
+        SendPlace(hidden, Rect{});
     if (g_app.statusLine) {
-        SetWindowRect(g_app.statusLine, 0, h + 5, r.right, status);
+        SetWindowRect(g_app.statusLine, 0, h + 4, r.right, status);
         ShowWindow(g_app.statusLine, status > 0);
     }
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
@@ -249,7 +261,7 @@ static MsgResult on_size(Window w) {
 }
 
 static MsgResult on_paint(Window w, MsgParam mp1, MsgParam mp2) {
-    InvalidateRect(g_app.display, nullptr);
+    InvalidateRect(ShownDisplay(), nullptr);
     InvalidateRect(g_app.entry, nullptr);
     return DefaultProc(w, MSG_PAINT, mp1, mp2);
 }
@@ -269,6 +281,15 @@ static void show_about() {
 // waits for a command; a hint in the Preferences dialog, and nothing more.
 static std::string newest_display_line() {
     return SendQueryNewest(g_app.display);
+}
+
+// The theme of the preferences in both views and the menu's check mark.
+static void apply_theme() {
+    const bool dark = g_preferences.theme.load() == THEME_DARK;
+    for (Window display : {ShownDisplay(), HiddenDisplay()})
+        if (display)
+            SendSetTheme(display, dark);
+    CheckMenuItem(g_app.frame, CMD_DARK_THEME, dark);
 }
 
 // Lays the windows out again and brings the status afresh.
@@ -318,25 +339,32 @@ static MsgResult run_command(Window w, uint32_t id) {
             SetFocus(g_app.structListDialog);
         }
         return 0;
-    case CMD_COPY: SendCopyMarked(g_app.display); return 0;
+    case CMD_COPY: SendCopyMarked(ShownDisplay()); return 0;
     case CMD_PASTE: SendPaste(w, ClipboardKind::Clipboard); return 0;
     case CMD_EXIT: PostMsg(w, MSG_CLOSE); return 0; // as the window's close
     case CMD_ZOOM_IN: zoom(w, g_profile.displayFontSize + 1); return 0;
     case CMD_ZOOM_OUT: zoom(w, g_profile.displayFontSize - 1); return 0;
     case CMD_ZOOM_NORMAL: zoom(w, DEFAULT_DISPLAY_FONT_SIZE); return 0;
-    case CMD_UNMARK: SendUnmark(g_app.display); return 0;
+    case CMD_UNMARK: SendUnmark(ShownDisplay()); return 0;
     case CMD_REVIEW:
-        SendSetReview(g_app.display, g_app.reviewMode == 0);
+        SendSetReview(ShownDisplay(), g_app.reviewMode == 0);
         CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
         return 0;
-    case CMD_ERASE: SendEraseAll(g_app.display); return 0;
+    case CMD_ERASE: SendEraseAll(ShownDisplay()); return 0;
     case CMD_SEND_BREAK: send_break(w, 0); return 0;
     case CMD_SYSRQ:
         if (const uint32_t key = RunSysRqDialog(g_app.frame))
             send_break(w, key);
         return 0;
     case CMD_HEX_VIEW:
-    case CMD_DARK_THEME: return 0; // the display's views and themes
+        ShowHexView(w, !HexViewShown());
+        CheckMenuItem(g_app.frame, CMD_HEX_VIEW, HexViewShown());
+        relayout(w);
+        return 0;
+    case CMD_DARK_THEME:
+        g_preferences.theme = g_preferences.theme.load() == THEME_DARK ? THEME_LIGHT : THEME_DARK;
+        apply_theme();
+        return 0;
     case CMD_DIRECT: {
         g_app.directMode = g_app.directMode ? 0 : 1;
         CheckMenuItem(g_app.frame, CMD_DIRECT, g_app.directMode != 0);
@@ -358,8 +386,12 @@ static MsgResult on_command(Window w, uint32_t id) {
     return r;
 }
 
+// Both views notify; only the one shown counts (the other is never worked by the user).
 static MsgResult on_control(MsgParam mp1, MsgParam mp2) {
-    if (ControlId(mp1) != ID_DISPLAY)
+    const uint32_t id = ControlId(mp1);
+    if (id != ID_DISPLAY && id != ID_HEX_DISPLAY)
+        return 0;
+    if ((id == ID_HEX_DISPLAY) != HexViewShown())
         return 0;
     switch (ControlCode(mp1)) {
     case DN_REVIEWCHANGED:
@@ -391,6 +423,8 @@ static MsgResult on_timer(Window w, MsgParam id) {
     if (id == TID_SHUTDOWN_WATCHDOG)
         ExitProcessNow(2);
     StatusNoteTimer(w, id);
+    if (id == TID_HEX_QUIET)
+        HexViewQuiet(w);
     if (id == TID_BUSY_LOOK) {
         StopTimer(w, TID_BUSY_LOOK);
         if (g_app.busy)
@@ -441,6 +475,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_KEY: return ClientOnKey(w, mp1, mp2);
     case UM_PASTE: PasteIntoCommandLine(w, ClipboardText(PasteKindOf(mp1))); return 0;
     case UM_PASTENEXT: SendNextPastedLine(w); return 0;
+    case UM_RAWBYTES: HexViewMore(w); return 0;
     case MSG_TIMER: return on_timer(w, mp1);
     case MSG_CLOSE: return on_close(w);
     case MSG_SAVEAPPLICATION: post_request(w, UM_SAVESETTINGS, 0); return 0;

@@ -1,6 +1,7 @@
 // The status line's text and its window.
 #include "app/status_line.h"
 
+#include "app/hex_view.h"
 #include "core/app_state.h"
 #include "core/dialog_text.h"
 #include "core/link_state.h"
@@ -48,6 +49,8 @@ std::string FormatStatusLine(const StatusFacts &f) {
         s += kGap + std::string("Review");
     if (f.direct)
         s += kGap + std::string("Direct");
+    if (f.hex)
+        s += kGap + std::string("Hex view");
     if (!f.dialect.empty())
         s += kGap + std::string("Dumps: ") + f.dialect;
     return s;
@@ -88,6 +91,7 @@ StatusFacts CurrentStatusFacts() {
         f.logName = std::string(FixedText(g_profile.logFileName));
     f.review = g_app.reviewMode.load() != 0;
     f.direct = g_app.directMode.load() != 0;
+    f.hex = HexViewShown();
     if (g_preferences.dumpDialect.load() != DIALECT_CLASSIC)
         f.dialect = PreferenceValue(*FindPreference("dumpDialect"));
     return f;

@@ -20,13 +20,14 @@ struct StatusFacts {
     LinkShown state = LinkShown::Closed;
     std::string reason;  // why it cannot open
     std::string logName; // empty: not logging
-    bool review = false, direct = false;
+    bool review = false, direct = false, hex = false;
     std::string dialect; // empty: the classic one
 };
 
 // The line's frame as terminals write it: "8N1", "7E1", "8O1.5".
 std::string LineFrame(int32_t dataBits, int32_t parity, int32_t stopBits);
-// "COM1 (/dev/ttyS0)   9600 8N1   open   Logging ZELVON.LOG   Review   Direct   Dumps: gdb"
+// "COM1 (/dev/ttyS0)   9600 8N1   open   Logging ZELVON.LOG   Review   Direct   Hex view
+// Dumps: gdb"
 std::string FormatStatusLine(const StatusFacts &facts);
 // The facts as they stand now.
 StatusFacts CurrentStatusFacts();

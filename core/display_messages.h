@@ -35,6 +35,7 @@ enum DisplayMsg : Msg {
     UM_PLACE = MSG_USER + 12,       // =>    area: const Rect *        0        1
     UM_QUERYFONT = MSG_USER + 13,   // =>    0                         0        font match, 0 none
     UM_QUERYNEWEST = MSG_USER + 14, // =>    std::string * to fill     0        1
+    UM_SETTHEME = MSG_USER + 20,    // =>    1 dark, 0 light           0        1
 };
 
 // Notification codes (MSG_CONTROL to the owner, control id 302), always sent.
@@ -224,6 +225,14 @@ inline bool SendPlace(Window display, const Rect &area) {
 }
 inline const Rect *PlaceAreaOf(MsgParam mp1) {
     return ParamAs<const Rect>(mp1);
+}
+
+// UM_SETTHEME: the display's colours, light (dark text on white) or dark; it repaints.
+inline bool SendSetTheme(Window display, bool dark) {
+    return SendMsg(display, UM_SETTHEME, dark ? 1 : 0) != 0;
+}
+inline bool DarkThemeOf(MsgParam mp1) {
+    return mp1 != 0;
 }
 
 // UM_QUERYFONT: the match (FontInfo::match) of the font the display draws its text in; 0 when

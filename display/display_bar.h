@@ -23,7 +23,8 @@ void CreateDisplayScrollBar(DisplayScrollBar *b, Window parent, Window display,
 // Destroys the bar; the display goes on without one.
 void DropScrollBar(DisplayScrollBar *b);
 // Places the display window and its bar (along its right edge) in the display's parent,
-// together in `area`, and shows both. A window too narrow for both goes without the bar.
+// together in `area`, and shows both. A window too narrow for both goes without the bar; an
+// empty area hides both (a display the user does not see now).
 void PlaceDisplay(const DisplayScrollBar &b, Window display, const Rect &area);
 
 // The bar's range, page and position for the view as it stands: the ring's lines, the

@@ -7,6 +7,7 @@
 #include "display/display_actions.h"
 #include "display/display_bar.h"
 #include "display/display_data.h"
+#include "display/display_theme.h"
 #include "display/marked_text.h"
 #include "display/marking.h"
 #include "display/painting.h"
@@ -209,6 +210,11 @@ static MsgResult on_place(Window w, DisplayData *d, const Rect *area) {
     return 1;
 }
 
+static MsgResult on_set_theme(DisplayData *d, bool dark) {
+    SetDisplayTheme(d, dark ? Theme::Dark : Theme::Light);
+    return 1;
+}
+
 static MsgResult on_query_font(DisplayData *d) {
     return d->fonts.request.match;
 }
@@ -246,6 +252,7 @@ static MsgResult handle(Window w, DisplayData *d, Msg msg, MsgParam mp1, MsgPara
     case UM_GETMARKED: return on_get_marked(d, MarkedBufferOf(mp1, mp2));
     case UM_PLACE: return on_place(w, d, PlaceAreaOf(mp1));
     case UM_QUERYFONT: return on_query_font(d);
+    case UM_SETTHEME: return on_set_theme(d, DarkThemeOf(mp1));
     case UM_QUERYNEWEST: return on_query_newest(d, NewestLineOutOf(mp1));
     default: return DefaultProc(w, msg, mp1, mp2);
     }

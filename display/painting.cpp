@@ -2,6 +2,7 @@
 #include "display/painting.h"
 
 #include "display/display_data.h"
+#include "display/display_theme.h"
 #include "display/view_rows.h"
 #include "platform/ui/paint.h"
 
@@ -24,18 +25,18 @@ struct RowLook {
 } // namespace
 
 // The found line's strip, as far as it lies in what is being painted.
-static void fill_found_row(PaintContext *pc, const Rect &update, const Rect &row) {
+static void fill_found_row(PaintContext *pc, const Rect &update, const Rect &row, Color found) {
     Rect r{std::max(row.left, update.left), std::max(row.bottom, update.bottom),
            std::min(row.right, update.right), std::min(row.top, update.top)};
     if (r.right > r.left && r.top > r.bottom)
-        pc->fillRect(r, COLOR_FOUND);
+        pc->fillRect(r, found);
 }
 
 // One row: the place every row's drawing goes through.
-static void paint_row(PaintContext *pc, const Rect &update, const RowPlace &at,
-                      const RowLook &look) {
+static void paint_row(PaintContext *pc, const Rect &update, const RowPlace &at, const RowLook &look,
+                      Color found) {
     if (look.found)
-        fill_found_row(pc, update, at.strip);
+        fill_found_row(pc, update, at.strip, found);
     pc->drawText(at.x, at.y, look.text, look.color);
 }
 
@@ -70,8 +71,9 @@ void PaintDisplay(const DisplayData *d, PaintContext *pc) {
         const int32_t top = int32_t(row) * h;
         const RowPlace at{Rect{0, top, view.clientRect.right, top + h}, descent, top + descent};
         const RowLook look{std::string_view(line, std::min(ShownLength(line), fits)),
-                           SlotMarked(d->marks, s) ? COLOR_BLUE : d->fonts.textBundle.color,
+                           SlotMarked(d->marks, s) ? MarkColor(d->fonts.textBundle)
+                                                   : d->fonts.textBundle.color,
                            SlotFound(d->found, s)};
-        paint_row(pc, update, at, look);
+        paint_row(pc, update, at, look, FoundColor(d->fonts.textBundle));
     }
 }

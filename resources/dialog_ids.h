@@ -16,6 +16,7 @@ enum : uint32_t {
     ID_DISPLAY_SCROLLBAR = 303, // beside the display, owned by it
     ID_ENTRY = 305,
     ID_STATUS_LINE = 306, // between the display and the command line
+    ID_HEX_DISPLAY = 307, // the hex view, in the display's place while it is shown
 };
 
 // Logfile Settings.

@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPalette>
 
 namespace {
 class StatusLabel : public QLabel {
@@ -14,6 +15,12 @@ class StatusLabel : public QLabel {
         setFocusPolicy(Qt::NoFocus);
         setTextFormat(Qt::PlainText);
         setIndent(4);
+        // A shade of its own, a little darker than the window around it, so it reads as a bar
+        // apart from the output above it and the command line below.
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Window).darker(110));
+        setPalette(p);
     }
 };
 } // namespace

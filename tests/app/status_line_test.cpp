@@ -38,6 +38,7 @@ TEST(StatusLine, EachPartInItsPlace) {
     pipe.state = LinkShown::CannotOpen;
     pipe.reason = "nothing listens on /run/user/0/DMPFMT";
     pipe.direct = true;
+    pipe.hex = true;
     pipe.dialect = "gdb";
     StatusFacts closed{};
     closed.port = "tcp:lab:4000";
@@ -47,7 +48,7 @@ TEST(StatusLine, EachPartInItsPlace) {
         {com, "COM1 (/dev/ttyS0)   9600 8N1   open"},
         {usb, "/dev/ttyUSB0   115200 7E1   down, reopening   Logging ZELVON.LOG   Review"},
         {pipe, "\\PIPE\\DMPFMT   cannot open: nothing listens on /run/user/0/DMPFMT   Direct   "
-               "Dumps: gdb"},
+               "Hex view   Dumps: gdb"},
         {closed, "tcp:lab:4000   closed"},
         {none, "(no port)   closed"},
     };

@@ -115,15 +115,22 @@ def text_bands(rows, left=6, right=400, dark=110, longest_run=40):
 
 
 def frame_line(rows, dark=110):
-    """The first pixel row that a dark line crosses over half the width: the entry field's
-    frame below the display (len(rows) if there is none)."""
-    for y, row in enumerate(rows):
+    """The first pixel row that a dark line crosses over half the width, below a row that it
+    does not cross: the entry field's frame below the display (len(rows) if there is none).
+    On the dark theme every row of the display is dark; the frame is the next such row after
+    them."""
+    def crossed(row):
         run = best = 0
         for v in row:
             run = run + 1 if v < dark else 0
             best = max(best, run)
-        if best > len(row) // 2:
+        return best > len(row) // 2
+    above = True
+    for y, row in enumerate(rows):
+        now = crossed(row)
+        if now and not above:
             return y
+        above = now
     return len(rows)
 
 
@@ -132,17 +139,25 @@ def _commonest(row):
 
 
 def display_bottom(rows, most=48):
-    """The first pixel row below the display: above the entry field's frame lie the status
-    line and the gaps around it in the window's own shade, which the display's background
-    is not; at most `most` rows of that shade are taken for them."""
+    """The pixel row where the display's part ends: just above the status line, a band of a
+    shade of its own between the entry field's frame and the display, so that the few rows of
+    the window's own shade below the display stay with it as they did before the status line;
+    the entry field's frame when there is no status line."""
     limit = frame_line(rows)
     if limit == 0 or limit == len(rows):
         return limit
-    shade = _commonest(rows[limit - 1])
+    window = _commonest(rows[limit - 1])
     y = limit
-    while y > 0 and limit - y < most and _commonest(rows[y - 1]) == shade:
+    while y > 0 and limit - y < most and _commonest(rows[y - 1]) == window:
         y -= 1
-    return y if limit - y < most else limit
+    status = _commonest(rows[y - 1]) if y > 0 else window
+    top = y
+    while top > 0 and y - top < most and _commonest(rows[top - 1]) == status:
+        top -= 1
+    # A band that is not followed by the window's shade again is the display itself.
+    if top == 0 or y - top >= most or _commonest(rows[top - 1]) != window:
+        return limit
+    return top
 
 
 def display_pixels(s, geometry, label):
@@ -159,7 +174,15 @@ def status_line(s, app, label, scale=4):
     geometry = app.geometry()
     shot = s.screenshot(label)
     rows = gray_pixels(s, shot, geometry)
-    top, bottom = display_bottom(rows), frame_line(rows)
+    top = display_bottom(rows)
+    bottom = frame_line(rows)
+    # The status line's own band, down to where the window's shade begins again above the
+    # command line.
+    shade = _commonest(rows[top]) if top < bottom else None
+    end = top
+    while end < bottom and _commonest(rows[end]) == shade:
+        end += 1
+    bottom = end
     if bottom - top < 8:
         raise harness.HarnessError(f"no status line above the command line ({top}..{bottom})")
     x, y, width, _ = geometry
@@ -175,13 +198,27 @@ def status_line(s, app, label, scale=4):
     return " ".join(r.stdout.split())
 
 
+# Characters OCR takes for one another in a screen font: compared alike.
+_OCR_ALIKE = str.maketrans({"O": "0", "o": "0", "Q": "0", "D": "0", "l": "1", "I": "1",
+                            "|": "1", "i": "1", "S": "5", "s": "5", "B": "8"})
+
+
+def ocr_alike(text):
+    return " ".join(text.split()).translate(_OCR_ALIKE)
+
+
+def reads(read, words):
+    """Whether an OCR reading holds every one of `words`, as far as OCR tells them apart."""
+    return all(ocr_alike(w) in ocr_alike(read) for w in words)
+
+
 def wait_status(s, app, words, what, timeout=15):
     """Waits until the status line reads every one of `words`; returns the last reading."""
     last = [""]
 
     def done():
         last[0] = status_line(s, app, "status")
-        return all(w in last[0] for w in words)
+        return reads(last[0], words)
     try:
         harness.wait_until(what, done, timeout, 0.3)
     except harness.HarnessError:

@@ -42,7 +42,7 @@ def case_profile_port_and_rate(c, s):
     s.set_profile(boards, portName="COM4", baudRate="9600", logFileName="board.log")
     app = start_with(s, ["--profile", boards, port, "19200"], elsewhere)
     read = more.wait_status(s, app, [port, "19200 8N1", "open"], "the status line")
-    c.check(port in read and "19200 8N1" in read and "open" in read,
+    c.check(more.reads(read, [port, "19200 8N1", "open"]),
             f"the status line names the port, its rate and frame and that it is open ({read!r})")
     sent = more.send_line(s, app, "r", b"")
     c.equal(sent, b"r\r", "the port of the command line is the one open")
@@ -116,7 +116,7 @@ def case_recent_port_offered(c, s):
     s.screenshot("recent-chosen")
     s.xdotool("key", "--clearmodifiers", "Return")
     read = more.wait_status(s, app, [first, "open"], "the recent port open")
-    c.check(first in read and "open" in read,
+    c.check(more.reads(read, [first, "open"]),
             f"the port used before is offered again and opens ({read!r})")
     s.sim, s.record_path = first_sim, first_record
     got = more.send_line(s, app, "r", b"")

@@ -48,7 +48,7 @@ def selection_after(s, which, timeout=3):
 def case_status_open_logging_down(c, s):
     app, port = start(c, s, "socket")
     read = more.wait_status(s, app, [port, "open"], "the status line to say open")
-    c.check(port in read and "open" in read and "8N1" not in read,
+    c.check(more.reads(read, [port, "open"]) and not more.reads(read, ["8N1"]),
             f"open: the socket's name and open, no line settings ({read!r})")
     app.key("alt+l")
     harness.wait_until("the Logfile Settings dialog",
@@ -59,11 +59,12 @@ def case_status_open_logging_down(c, s):
     time.sleep(0.2)
     s.xdotool("key", "--clearmodifiers", "Return")
     read = more.wait_status(s, app, ["Logging", "ZELVON.LOG"], "the status line to say logging")
-    c.check("Logging ZELVON.LOG" in read, f"logging: the log's name ({read!r})")
+    c.check(more.reads(read, ["Logging ZELVON.LOG"]), f"logging: the log's name ({read!r})")
     s.stop_sim()
     read = more.wait_status(s, app, ["down", "reopening"], "the status line to say down")
-    c.check("down, reopening" in read, f"down: the link is down and being reopened ({read!r})")
-    c.check("Logging ZELVON.LOG" in read, "logging goes on meanwhile")
+    c.check(more.reads(read, ["down, reopening"]),
+            f"down: the link is down and being reopened ({read!r})")
+    c.check(more.reads(read, ["Logging ZELVON.LOG"]), "logging goes on meanwhile")
     s.screenshot("status-down")
     harness.close_app(c, app)
 
