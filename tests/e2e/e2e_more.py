@@ -114,23 +114,23 @@ def text_bands(rows, left=6, right=400, dark=110, longest_run=40):
     return bands
 
 
-def frame_line(rows, dark=110):
-    """The first pixel row that a dark line crosses over half the width, below a row that it
-    does not cross: the entry field's frame below the display (len(rows) if there is none).
-    On the dark theme every row of the display is dark; the frame is the next such row after
-    them."""
+def frame_line(rows, dark=110, light=245):
+    """The first pixel row that a dark line crosses over half the width with the light inside
+    of the entry field just below it: the entry field's frame below the display (len(rows) if
+    there is none). The display's rows on the dark theme are dark too, but no light row
+    follows them."""
     def crossed(row):
         run = best = 0
         for v in row:
             run = run + 1 if v < dark else 0
             best = max(best, run)
         return best > len(row) // 2
-    above = True
+
+    def inside(row):
+        return sum(1 for v in row if v > light) > len(row) // 2
     for y, row in enumerate(rows):
-        now = crossed(row)
-        if now and not above:
+        if crossed(row) and any(inside(r) for r in rows[y + 1:y + 4]):
             return y
-        above = now
     return len(rows)
 
 
