@@ -56,16 +56,21 @@ static const char *next_word(const char *p, size_t *len) {
     return p;
 }
 
+// fm (any word that begins so) with an address, fl (that word alone) with its words, and
+// either word alone, which repeats the last fm or fl.
 static bool is_structure_dump(const char *text) {
     if (!(g_profile.structFlags & STRUCT_FORMATTING_ENABLED))
         return false;
     size_t len = 0;
     const char *first = next_word(text, &len);
-    if (len < 2 || std::tolower(static_cast<unsigned char>(first[0])) != 'f' ||
-        std::tolower(static_cast<unsigned char>(first[1])) != 'm')
+    if (len < 2 || std::tolower(static_cast<unsigned char>(first[0])) != 'f')
         return false;
+    const char second = char(std::tolower(static_cast<unsigned char>(first[1])));
+    const size_t firstLen = len;
     next_word(first + len, &len);
-    return len > 0;
+    if (firstLen == 2 && (second == 'm' || second == 'l'))
+        return true;
+    return second == 'm' && len > 0;
 }
 
 // A search is served by the display alone, whatever the link does.

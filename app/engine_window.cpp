@@ -36,6 +36,7 @@ static MsgResult on_create(Window w) {
     static auto dumpBytes = std::make_unique<uint8_t[]>(DUMP_BYTES_SIZE);
     g_link.captureText = captureText.get();
     g_link.dumpBytes = dumpBytes.get();
+    ForgetRepeatedDump(); // the words fm and fl alone repeat only what this engine ran
     RegisterMacroHost();
 
     FramePlacement proposed = ProposedFramePlacement();

@@ -2,6 +2,7 @@
 #include "display/point_click.h"
 
 #include "core/display_messages.h"
+#include "core/pointer_words.h"
 #include "core/text_trim.h"
 #include "display/display_data.h"
 #include "display/notify.h"
@@ -9,7 +10,9 @@
 #include "display/view_update.h"
 #include "settings/user_profile.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 static bool is_delimiter(char c, const char *delimiters, size_t size) {
     const char *end = static_cast<const char *>(std::memchr(delimiters, '\0', size));
@@ -52,8 +55,12 @@ void PointClick(DisplayData *d, int32_t x, int32_t y) {
     if (!line)
         return;
     char word[kWorkBufferSize];
-    if (!WordAt(line, size_t(x / width), g_profile.delimiters, sizeof g_profile.delimiters, word,
-                sizeof word))
+    // The value of a structure pointer that fm or fl printed types the fm that follows it.
+    std::string follow;
+    if (PointerWordCommand(line, size_t(x / width), &follow))
+        std::snprintf(word, sizeof word, "%s", follow.c_str());
+    else if (!WordAt(line, size_t(x / width), g_profile.delimiters, sizeof g_profile.delimiters,
+                     word, sizeof word))
         return;
     NotifyOwner(d->owner, DN_WORDSTART, 0);
     for (const char *p = word; *p; ++p)

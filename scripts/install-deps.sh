@@ -33,6 +33,8 @@ packages=(
     pkg-config libx11-dev libxtst-dev libxdamage-dev
     # the dump dialect tests read a program stopped under gdb
     gdb
+    # the list walk's test against a real kdb builds a small kernel from Debian's source
+    linux-source-6.1 bc bison flex libelf-dev xz-utils
     # the Unicode data files the table of character widths is generated from (and checked
     # against by a test)
     unicode-data

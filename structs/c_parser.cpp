@@ -300,23 +300,63 @@ static bool MemberTypeWord(const Token *t, int32_t *size) {
     return false;
 }
 
+// The structure a declaration's type words name, and the stars its type adds: a member of
+// one star is a pointer to that structure, of none the structure itself, kept for the pointer
+// following of fm and fl. A typedef of "struct X *" counts as the structure and a star.
+struct DeclaredTag {
+    const char *tag = nullptr;
+    int typeStars = 0; // from a typedef, for every declarator
+    int stars = 0;     // the declarator's own
+
+    void type_word(const Token *t) {
+        const SymbolEntry *sym = t->symbol;
+        if (sym->flags & SYM_STRUCTTAG) {
+            tag = sym->name;
+            typeStars = 0;
+        } else if (sym->flags & SYM_TYPEDEFNAME) {
+            const TypeEntry *type = hFindType(sym->name);
+            const bool pointer = type && type->typeText && std::strchr(type->typeText, '*');
+            tag = type && type->structure ? type->structure->name : nullptr;
+            typeStars = pointer ? 1 : 0;
+        } else if (sym->flags & SYM_BASICTYPE) {
+            tag = nullptr;
+        }
+    }
+    void mark(MemberEntry *m) const {
+        const int n = typeStars + stars;
+        if (!tag || n > 1)
+            return;
+        m->valueKind = n == 1 ? VALUE_PTR : VALUE_STRUCT;
+        m->typeTag = tag;
+    }
+};
+
 static void ProcessMembers(BodyState &b) {
     int32_t size = -1;
+    DeclaredTag declared;
     for (Token *t = First(); t; t = NextOf(t)) {
         if (t->kind == TOK_KEYWORD || t->kind == TOK_NAME) {
-            if (MemberTypeWord(t, &size))
+            if (MemberTypeWord(t, &size)) {
+                declared.type_word(t);
                 continue;
+            }
             if (t->kind == TOK_KEYWORD && (t->symbol->flags & SYM_UNIONENUM)) {
                 AddMember(b, UnionEnumName(), 0);
                 break;
             }
             if (size == -1)
                 LayoutAbort("Syntax error");
-            AddMember(b, t->symbol, size);
+            declared.mark(AddMember(b, t->symbol, size));
         } else if (t->kind == TOK_PUNCT) {
             switch (t->value) {
-            case '*': size = IsKeyword(PrevOf(t), KW_NEAR) ? 2 : 4; break;
-            case ',': AddToTotal(b); break;
+            case '*':
+                size = IsKeyword(PrevOf(t), KW_NEAR) ? 2 : 4;
+                ++declared.stars;
+                break;
+            case ',':
+                AddToTotal(b);
+                declared.stars = 0;
+                break;
             case '[':
                 if (!t->next || !b.member)
                     LayoutAbort("Syntax error");

@@ -12,10 +12,12 @@
 #include "structs/dump_format.h"
 #include "structs/layout_model.h"
 #include "structs/line_output.h"
+#include "structs/list_walk.h"
 #include "structs/struct_dump_hook.h"
 #include "structs/struct_list.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,8 +45,22 @@ struct Asked {
     uint32_t length = 0;
     bool setupRunning = false;
     uint32_t setupOpen = 0; // the connection the lines went to
+    // A list walk's read: its answer goes to the walk; on a pipe `complete` may end it early.
+    bool walk = false;
+    bool (*complete)(const char *text, size_t length) = nullptr;
 };
 static Asked g_asked;
+// A walk's read on a pipe is looked at every kWalkPollMs while timer 381 runs; after
+// kWalkPolls looks it ends as fm's does. The fill seen at the last look: an answer is taken as
+// whole only when nothing more came between two looks.
+static constexpr uint32_t kWalkPollMs = 10;
+static constexpr uint32_t kWalkPolls = DUMP_PIPE_CAPTURE_MS / kWalkPollMs;
+static uint32_t g_polls = 0;
+static uint32_t g_polledFill = 0;
+
+// The last fm or fl that started, which the word fm or fl alone repeats.
+static std::string g_lastLine;
+
 // The connection (g_link.openCount, 0: none) and dialect that last got the once-per-
 // connection lines.
 static uint32_t g_preparedOpen = 0;
@@ -86,8 +102,11 @@ static bool capture_answer(const std::string &text) {
         g_pending = false;
         return false;
     }
+    const bool poll = g_asked.walk && g_asked.complete && !g_asked.setupRunning;
+    g_polls = 0;
+    g_polledFill = 0;
     if (g_link.port.kind() == LINK_PIPE)
-        StartTimer(g_app.engine, TID_DUMP_CAPTURE, DUMP_PIPE_CAPTURE_MS);
+        StartTimer(g_app.engine, TID_DUMP_CAPTURE, poll ? kWalkPollMs : DUMP_PIPE_CAPTURE_MS);
     else
         StartTimer(g_app.engine, TID_DUMP_ANSWER_LIMIT, DUMP_ANSWER_LIMIT_MS);
     g_pending = true;
@@ -101,7 +120,48 @@ static bool needs_setup(DumpDialect d) {
                       std::strcmp(DialectRules(g_preparedDialect).setup, setup) == 0);
 }
 
+static bool is_word(const char *word, const char *lower) {
+    return std::strlen(word) == 2 &&
+           std::tolower(static_cast<unsigned char>(word[0])) == lower[0] &&
+           std::tolower(static_cast<unsigned char>(word[1])) == lower[1];
+}
+
+static DumpStart start_fm(const char *line);
+
 DumpStart StartStructDump(const char *line) {
+    char command[kWordSize], addressWord[kWordSize];
+    next_word(next_word(line, command), addressWord);
+    std::string chosen(line);
+    if (!addressWord[0] && (is_word(command, "fm") || is_word(command, "fl"))) {
+        if (g_lastLine.empty()) {
+            ShowLine("No fm or fl to repeat yet.\n", LogFormat::AsIs);
+            return DumpStart::Failed;
+        }
+        chosen = g_lastLine;
+        next_word(chosen.c_str(), command);
+    }
+    const DumpStart started =
+        is_word(command, "fl") ? StartListWalk(chosen.c_str()) : start_fm(chosen.c_str());
+    if (started == DumpStart::Started)
+        g_lastLine = chosen;
+    return started;
+}
+
+bool StartListCapture(DumpDialect d, const std::string &request,
+                      bool (*complete)(const char *text, size_t length)) {
+    g_dumpStruct = nullptr;
+    g_asked = Asked{d, request, "", 0};
+    g_asked.walk = true;
+    g_asked.complete = complete;
+    if (needs_setup(d)) {
+        g_asked.setupRunning = true;
+        g_asked.setupOpen = g_link.openCount.load();
+        return capture_answer(DialectRules(d).setup);
+    }
+    return capture_answer(request);
+}
+
+static DumpStart start_fm(const char *line) {
     char command[kWordSize], addressWord[kWordSize], tag[kWordSize];
     const char *p = next_word(line, command);
     p = next_word(p, addressWord);
@@ -151,6 +211,10 @@ bool StructDumpStart(const char *line, Window, RequestAnswer *answer) {
     return true;
 }
 
+void ForgetRepeatedDump() {
+    g_lastLine.clear();
+}
+
 bool DumpPending() {
     return g_pending;
 }
@@ -188,10 +252,31 @@ RequestAnswer HandleFormatDump(Window, MsgParam) {
         g_preparedDialect = g_asked.dialect;
         return capture_answer(g_asked.request) ? AnswerLater() : AnswerNow(0);
     }
+    if (g_asked.walk) {
+        g_pending = false;
+        stop_timers();
+        return ContinueListWalk();
+    }
     return AnswerNow(FormatDump());
 }
 
+// A walk's read on a pipe: whether this look ends the capture (the answer is whole and the
+// line quiet since the last look, or timer 381's time has passed).
+static bool walk_poll_ends() {
+    const uint32_t fill = g_link.captureFill.load();
+    const bool quiet = fill != 0 && fill == g_polledFill;
+    g_polledFill = fill;
+    if (++g_polls >= kWalkPolls)
+        return true;
+    return quiet && g_asked.complete(g_link.captureText, fill);
+}
+
 void OnDumpCaptureTimer(Window engine, uint32_t id) {
+    // Only the engine ends a capture on a pipe, so a walk may look at it while it runs.
+    if (id == TID_DUMP_CAPTURE && g_pending && g_asked.walk && g_asked.complete &&
+        !g_asked.setupRunning && g_link.captureMode.load() == CAPTURE_DUMP && g_link.captureText &&
+        !walk_poll_ends())
+        return;
     StopTimer(engine, id);
     if (!g_pending || g_link.captureMode.load() != CAPTURE_DUMP)
         return; // the capture has ended already; its UM_FORMATDUMP is on its way
@@ -199,7 +284,10 @@ void OnDumpCaptureTimer(Window engine, uint32_t id) {
     if (id == TID_DUMP_ANSWER_LIMIT && g_link.captureFill.load() == 0) {
         g_pending = false;
         stop_timers();
-        ShowLine(kNoAnswer, LogFormat::NewLine);
+        if (g_asked.walk && !g_asked.setupRunning)
+            EndListWalkUnanswered();
+        else
+            ShowLine(kNoAnswer, LogFormat::NewLine);
         PostMsg(g_app.client, UM_DONE, UM_FORMATDUMP, 0);
         return;
     }

@@ -2,6 +2,7 @@
 // against its capacity, and every value text against its 399 characters.
 #include "structs/dump_format.h"
 
+#include "core/pointer_words.h"
 #include "structs/dump_decode.h"
 #include "structs/dump_dialects.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 // Room for an address, a name of up to 127 characters and a full value text.
 static constexpr size_t kLineSize = 600;
@@ -110,8 +112,59 @@ static bool buffer_full(const DumpView &v) {
     return v.count >= v.capacity;
 }
 
+static void note_pointer(void *, const char *line, size_t begin, size_t end, const char *command) {
+    std::string_view text(line);
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    NotePointerWord(text, begin, end, command);
+}
+
 LineSink EngineLineSink() {
-    return LineSink{emit_line, show_line, nullptr};
+    LineSink sink{emit_line, show_line, nullptr};
+    sink.pointer = note_pointer;
+    return sink;
+}
+
+bool PointerAddressWord(const DumpView &v, uint64_t value, char *out, size_t size) {
+    if (v.flat) {
+        std::snprintf(out, size, "0x%llx", static_cast<unsigned long long>(value));
+        return true;
+    }
+    if (value > UINT32_MAX)
+        return false;
+    if (v.segment)
+        std::snprintf(out, size, "%04X:%08X", unsigned(v.segment), unsigned(value));
+    else
+        std::snprintf(out, size, "%%%08X", unsigned(value));
+    return true;
+}
+
+// The structure a member points to, when the layouts know it: its line shows "-> TAG" after
+// the value, and a click on the value follows it.
+static const char *known_target(const MemberEntry *m) {
+    if (m->valueKind != VALUE_PTR || !m->typeTag ||
+        (m->valueFlags & (VALUE_ARRAY | VALUE_BITS | VALUE_BAD)))
+        return nullptr;
+    const StructEntry *target = hFindStruct(m->typeTag);
+    return target ? target->name : nullptr;
+}
+
+// Ends a pointer's line ("PREFIX VALUE" so far, the value from `begin`) with the target's tag
+// and tells the sink where the value stands and how to follow it; a null pointer is not
+// followed.
+static void end_pointer_line(char *line, size_t size, size_t begin, size_t digits, uint64_t value,
+                             const char *tag, const DumpView &v, const LineSink &sink) {
+    const size_t n = std::strlen(line);
+    std::snprintf(line + n, size - n, "%s-> %s\n", n > 0 && line[n - 1] == ' ' ? "" : " ", tag);
+    char word[40], command[kLineSize];
+    if (!sink.pointer || value == 0 || !PointerAddressWord(v, value, word, sizeof word))
+        return;
+    std::snprintf(command, sizeof command, "fm %s %s", word, tag);
+    sink.pointer(sink.ctx, line, begin, begin + digits, command);
+}
+
+static bool shown(const DumpView &v, const MemberEntry *m) {
+    return !v.shown || v.shown(m, v.shownCtx);
 }
 
 uint32_t FormatParsedMembers(const StructEntry *s, const DumpView &v, const LineSink &sink) {
@@ -119,20 +172,26 @@ uint32_t FormatParsedMembers(const StructEntry *s, const DumpView &v, const Line
     for (const LayoutNode *n = s->members.head; n; n = n->next) {
         const auto *m = static_cast<const MemberEntry *>(n);
         const int64_t size = m->elementSize, count = m->count;
+        if (!shown(v, m)) {
+            running += std::max(size * count, size);
+            continue;
+        }
+        // Where the member's bytes stand in the buffer.
+        const int64_t at = running - v.first;
         if (count >= 1) {
             // Strictly, every byte the member covers must have arrived; else its start.
-            const int64_t end = v.strict ? running + std::max(size * count, size) : running;
-            if (buffer_full(v) && (v.strict ? end > v.capacity : running >= v.capacity)) {
+            const int64_t end = v.strict ? at + std::max(size * count, size) : at;
+            if (buffer_full(v) && (v.strict ? end > v.capacity : at >= v.capacity)) {
                 beyond_buffer(v, running, sink);
                 return 1;
             }
-            if (running < 0 || (v.strict ? end > int64_t(v.count) : running > int64_t(v.count))) {
+            if (at < 0 || (v.strict ? end > int64_t(v.count) : at > int64_t(v.count))) {
                 sink.emit(sink.ctx, kAddressingError2, LogFormat::NewLine);
                 return 0;
             }
         }
         ValueText value;
-        int64_t pos = running;
+        int64_t pos = at;
         // Every element after the first only adds to the value text, so the loop ends as
         // soon as that is full or the buffer ends.
         for (int64_t e = 0; e < count && !value.cut; ++e) {
@@ -162,8 +221,17 @@ uint32_t FormatParsedMembers(const StructEntry *s, const DumpView &v, const Line
             pos += size;
         }
         char line[kLineSize];
-        std::snprintf(line, sizeof line, "%s %-28s %s\n", AddressText(v, running, false).text,
-                      MemberName(m), value.text);
+        const char *target = size == 4 && count == 1 ? known_target(m) : nullptr;
+        if (target && at >= 0 && at + 4 <= int64_t(v.capacity)) {
+            const int begin = std::snprintf(line, sizeof line, "%s %-28s ",
+                                            AddressText(v, running, false).text, MemberName(m));
+            std::snprintf(line + begin, sizeof line - size_t(begin), "%s", value.text);
+            end_pointer_line(line, sizeof line, size_t(begin), 8, le32(v.bytes + at), target, v,
+                             sink);
+        } else {
+            std::snprintf(line, sizeof line, "%s %-28s %s\n", AddressText(v, running, false).text,
+                          MemberName(m), value.text);
+        }
         sink.emit(sink.ctx, line, LogFormat::NewLine);
         running += std::max(size * count, size);
     }
@@ -243,16 +311,18 @@ static void extras_value(const MemberEntry *m, const uint8_t *p, ValueText *valu
 uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const LineSink &sink) {
     for (const LayoutNode *n = s->members.head; n; n = n->next) {
         const auto *m = static_cast<const MemberEntry *>(n);
+        if (!shown(v, m))
+            continue;
         const int64_t offset = m->offset, size = m->elementSize;
         const bool extras = s->extras && m->valueKind != VALUE_NONE;
         const int64_t length = extras ? extras_read_length(m) : listing_read_length(m);
         // A member is shown only from bytes that arrived: what lies beyond them is stale.
-        // Strictly, the whole member must have arrived.
-        const int64_t last = offset + std::max<int64_t>(v.strict ? size : length, 0);
+        // Strictly, the whole member must have arrived. `from` is where its bytes stand.
+        const int64_t from = offset - v.first;
+        const int64_t last = from + std::max<int64_t>(v.strict ? size : length, 0);
         const bool reads = v.strict || length > 0;
-        if (offset < 0 || (reads ? last > int64_t(v.count) : offset > int64_t(v.count))) {
-            if (offset >= 0 && buffer_full(v) &&
-                (reads ? last > v.capacity : offset >= v.capacity)) {
+        if (from < 0 || (reads ? last > int64_t(v.count) : from > int64_t(v.count))) {
+            if (from >= 0 && buffer_full(v) && (reads ? last > v.capacity : from >= v.capacity)) {
                 beyond_buffer(v, offset, sink);
                 return 1;
             }
@@ -262,9 +332,18 @@ uint32_t FormatListingMembers(const StructEntry *s, const DumpView &v, const Lin
         const char *name = MemberName(m);
         const AddressText at(v, offset, s->extras);
         char line[kLineSize];
-        const uint8_t *p = v.bytes + offset;
+        const uint8_t *p = v.bytes + from;
+        const char *target =
+            extras && length == size && (size == 4 || size == 8) ? known_target(m) : nullptr;
         if (length == 0) {
             std::snprintf(line, sizeof line, "%s %-30s\n", at.text, name);
+        } else if (target) {
+            ValueText value;
+            extras_value(m, p, &value);
+            const int begin = std::snprintf(line, sizeof line, "%s %-30s ", at.text, name);
+            std::snprintf(line + begin, sizeof line - size_t(begin), "%s", value.text);
+            end_pointer_line(line, sizeof line, size_t(begin), size_t(size * 2), le_n(p, size),
+                             target, v, sink);
         } else if (extras) {
             ValueText value;
             extras_value(m, p, &value);

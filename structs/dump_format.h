@@ -11,10 +11,15 @@
 #include <string_view>
 
 // Where formatted lines go: `emit` by the capture mode, `show` to the display whatever it is.
+// `pointer`, when set, hears of each line that shows the value of a pointer to a structure the
+// layouts know, before the line goes out: the line (with its line feed), the value's bytes in
+// it and the fm command that follows the pointer.
 struct LineSink {
     void (*emit)(void *ctx, const char *text, LogFormat log);
     void (*show)(void *ctx, const char *text, LogFormat log);
     void *ctx;
+    void (*pointer)(void *ctx, const char *line, size_t begin, size_t end,
+                    const char *command) = nullptr;
 };
 // EmitLine and ShowLine.
 LineSink EngineLineSink();
@@ -34,7 +39,18 @@ struct DumpView {
     bool flat = false;
     uint64_t address = 0;
     bool strict = false;
+    // The structure's offset of bytes[0]: a list walk asks for the span its fields need.
+    int64_t first = 0;
+    // The members shown, when not all (a list walk's fields); the others are passed over.
+    bool (*shown)(const MemberEntry *m, const void *ctx) = nullptr;
+    const void *shownCtx = nullptr;
 };
+
+// The word that addresses `value` in the fm command a click on a pointer types: 0x and its
+// hexadecimal digits, or in a dump of segmented addresses the segment's selector and the value
+// as its offset (a linear "%" address when the selector is 0). False when the value cannot be
+// written so (more than 32 bits in a segment).
+bool PointerAddressWord(const DumpView &v, uint64_t value, char *out, size_t size);
 
 // Formats the structure's members from the decoded bytes; 1 when every member was formatted,
 // 0 after "Addressing error 2" (a member lies beyond the bytes that arrived).

@@ -71,7 +71,9 @@ struct StructEntry : LayoutNode {
     bool extras = false;
 };
 
-// What the extra fields of a listing member line say (kind=KIND), when it has them.
+// What the extra fields of a listing member line say (kind=KIND), when it has them. A member
+// of a parsed structure says VALUE_PTR for a pointer to a structure and VALUE_STRUCT for a
+// nested structure, with typeTag, and nothing else.
 enum : uint8_t {
     VALUE_NONE = 0, // no extra fields: the member prints as the listing layout always did
     VALUE_INT,
@@ -105,6 +107,9 @@ struct MemberEntry : LayoutNode {
     uint8_t bitWidth = 0;
     int32_t arrayElem = 0;
     int32_t arrayCount = 0;
+    // The tag of the structure or union the member is (VALUE_STRUCT, VALUE_UNION) or points to
+    // (VALUE_PTR), when the layout names one; an arena text, or a structure's own name.
+    const char *typeTag = nullptr;
 };
 
 // One table: the 211 buckets that define it, and a by-name index of the first entry filed

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -99,7 +100,8 @@ static constexpr struct {
 };
 
 // The extra fields after the bar that closes the name: "kind=KIND" first, then "signed",
-// "elem=N", "count=N", "bits=SHIFT:WIDTH" and fields this reader does not know (ignored).
+// "tag=TAG", "elem=N", "count=N", "bits=SHIFT:WIDTH" and fields this reader does not know
+// (ignored).
 // Without a known kind first the member has no extra fields. A field that cannot hold for
 // the member's length (an array whose elements do not fill it, bits outside it) leaves the
 // member to be shown by name only.
@@ -126,6 +128,9 @@ static void read_extras(std::string_view text, MemberEntry *m) {
             bad = bad || !extra_number(f.substr(5), &elem);
         } else if (f.substr(0, 6) == "count=") {
             bad = bad || !extra_number(f.substr(6), &count);
+        } else if (f.substr(0, 4) == "tag=" && f.size() > 4) {
+            const std::string tag(f.substr(4, LAYOUT_NAME_MAX));
+            m->typeTag = LayoutText(tag.c_str());
         } else if (f.substr(0, 5) == "bits=") {
             const std::string_view v = f.substr(5);
             const size_t colon = v.find(':');

@@ -47,6 +47,8 @@ def expected(truth, base):
         address = "%016X" % (base + int(offset, 16))
         if name in ("stats", "u"):
             lines.append(f"{address} {name:<30}")
+        elif name == "next":  # a pointer to a structure the layouts know
+            lines.append(f"{address} {name:<30} {' '.join(value)} -> sim_task")
         else:
             lines.append(f"{address} {name:<30} {' '.join(value)}")
     return lines

@@ -41,6 +41,8 @@ Strings Expected(uint64_t address, bool segmented = false) {
         words >> offset >> name;
         while (words >> word)
             value += (value.empty() ? "" : " ") + word;
+        if (name == "next")
+            value += " -> sim_task"; // a pointer to a structure the layouts know
         const uint64_t at = address + std::stoull(offset, nullptr, 16);
         char text[200];
         if (segmented)

@@ -73,7 +73,7 @@ TEST_F(DumpFormat, AParsedTcbPrintsEveryMemberFromTheSimulatorsBytes) {
     // The header is logged as it is, each field line with an empty line after it.
     const Strings routed = Routed();
     EXPECT_EQ(routed.front(), "emit Structure TCB:\n");
-    EXPECT_EQ(routed[1], "emit +nl 0030:00002000 tcb_next                     00002040 \n");
+    EXPECT_EQ(routed[1], "emit +nl 0030:00002000 tcb_next                     00002040 -> TCB\n");
 }
 
 TEST_F(DumpFormat, AListingTcbPrintsByOffsetWithoutLeadingZerosForBytes) {
@@ -109,14 +109,15 @@ TEST_F(DumpFormat, AReplyCutShortIsAddressingError2AfterTheMembersThatArrived) {
     // the reply stopped is printed from them, as the parsed layout does.
     bytes_[16] = 0x11;
     EXPECT_EQ(Format("TCB", kCutReply, false), 0u);
-    EXPECT_EQ(out_.texts(),
-              (Strings{"Structure TCB:\n", "0000:00040FF0 tcb_next                     fcfdfeff \n",
-                       "0000:00040FF4 tcb_ptda                     f8f9fafb \n",
-                       "0000:00040FF8 tcb_stack                    f4f5f6f7 \n",
-                       "0000:00040FFC tcb_esp                      f0f1f2f3 \n",
-                       "0000:00041000 tcb_flags                    00000011 \n",
-                       "Addressing error 2. Increase COM Special Timeout on the heuristics "
-                       "dialog.\n"}));
+    EXPECT_EQ(
+        out_.texts(),
+        (Strings{"Structure TCB:\n", "0000:00040FF0 tcb_next                     fcfdfeff -> TCB\n",
+                 "0000:00040FF4 tcb_ptda                     f8f9fafb -> PTDA\n",
+                 "0000:00040FF8 tcb_stack                    f4f5f6f7 \n",
+                 "0000:00040FFC tcb_esp                      f0f1f2f3 \n",
+                 "0000:00041000 tcb_flags                    00000011 \n",
+                 "Addressing error 2. Increase COM Special Timeout on the heuristics "
+                 "dialog.\n"}));
     EXPECT_EQ(Routed().back(),
               "emit +nl Addressing error 2. Increase COM Special Timeout on the heuristics "
               "dialog.\n");

@@ -91,7 +91,7 @@ TEST_F(Program, BuiltInParserOnAPreprocessedHeaderDumpsTheTcbOfTheSimulator) {
     Configure(false, kPreprocess, false);
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
     EXPECT_TRUE(IsMenuItemEnabled(frame_, CMD_STRUCT_LIST));
-    EXPECT_EQ(ListedTags(), (Strings{"KSEM", "PTDA", "TCB", "_KSEMWAIT"}));
+    EXPECT_EQ(ListedTags(), (Strings{"KSEM", "PTDA", "QJOB", "QLINK", "TCB", "_KSEMWAIT"}));
     EXPECT_EQ(SelectedText(g_app.structListDialog, IDC_STRUCT_LIST), "KSEM");
     EXPECT_EQ(g_profile.structFlags & (STRUCT_FORMATTING_ENABLED | USE_LISTING_PARSER),
               STRUCT_FORMATTING_ENABLED);
@@ -110,7 +110,7 @@ TEST_F(Program, BuiltInParserOnAPreprocessedHeaderDumpsTheTcbOfTheSimulator) {
     // A prefix of a tag finds it; the case matters.
     Type("FM %2000 TC");
     ASSERT_EQ(Shown().size(), kParsedTcb.size());
-    EXPECT_EQ(Shown()[1], "0000:00002000 tcb_next                     00002040 \n");
+    EXPECT_EQ(Shown()[1], "0000:00002000 tcb_next                     00002040 -> TCB\n");
     Type("fm 30:2000 tcb");
     EXPECT_EQ(Shown(), (Strings{"Unknown struct tag. Tags are case sensitive.\n"}));
 
@@ -119,7 +119,7 @@ TEST_F(Program, BuiltInParserOnAPreprocessedHeaderDumpsTheTcbOfTheSimulator) {
     Type("fm 30:2100");
     EXPECT_EQ(
         Shown(),
-        (Strings{"Structure PTDA:\n", Parsed(0x2100, "ptda_next", "00000000 "),
+        (Strings{"Structure PTDA:\n", Parsed(0x2100, "ptda_next", "00000000 -> PTDA"),
                  Parsed(0x2104, "ptda_threads", "00002000 "), Parsed(0x2108, "ptda_pid", "0001 "),
                  Parsed(0x210A, "ptda_parent", "0000 "), Parsed(0x210C, "ptda_ldt", "0028 "),
                  Parsed(0x210E, "ptda_threadcount", "0002 "), Parsed(0x2110, "ptda_sem", ""),
@@ -132,7 +132,7 @@ TEST_F(Program, BuiltInParserOnAPreprocessedHeaderDumpsTheTcbOfTheSimulator) {
     Type("fm %40ff0 TCB");
     const Strings cut = Shown();
     ASSERT_EQ(cut.size(), 7u) << ::testing::PrintToString(cut);
-    EXPECT_EQ(cut[1], "0000:00040FF0 tcb_next                     fcfdfeff \n");
+    EXPECT_EQ(cut[1], "0000:00040FF0 tcb_next                     fcfdfeff -> TCB\n");
     EXPECT_EQ(cut[4], "0000:00040FFC tcb_esp                      f0f1f2f3 \n");
     EXPECT_EQ(cut[6], kAddressing2);
     // The debugger received exactly the requests, the structure's size in hexadecimal.

@@ -38,8 +38,8 @@ inline constexpr char kTcbReply[] =
 // The idle thread's TCB printed from these bytes in the parsed layout of kernel.i.
 inline const std::vector<std::string> kParsedTcb = {
     "Structure TCB:\n",
-    "0030:00002000 tcb_next                     00002040 \n",
-    "0030:00002004 tcb_ptda                     00002100 \n",
+    "0030:00002000 tcb_next                     00002040 -> TCB\n",
+    "0030:00002004 tcb_ptda                     00002100 -> PTDA\n",
     "0030:00002008 tcb_stack                    0003f000 \n",
     "0030:0000200C tcb_esp                      0003fe80 \n",
     "0030:00002010 tcb_flags                    00000011 \n",

@@ -141,15 +141,16 @@ def _cpio_entry(name, mode, data=b"", rdev=(0, 0)):
     return out
 
 
-def build_initramfs(path, busybox, files=None):
-    """A gzip'd newc archive: busybox, /init, /dev/console, and `files` (name -> bytes/str)."""
+def build_initramfs(path, busybox, files=None, init=INIT):
+    """A gzip'd newc archive: busybox, /init (the script `init`), /dev/console, and `files`
+    (name -> bytes/str)."""
     archive = io.BytesIO()
     for d in (".", "bin", "dev", "proc", "sys", "tmp"):
         archive.write(_cpio_entry(d, 0o040755))
     archive.write(_cpio_entry("dev/console", 0o020600, rdev=(5, 1)))
     with open(busybox, "rb") as f:
         archive.write(_cpio_entry("bin/busybox", 0o100755, f.read()))
-    archive.write(_cpio_entry("init", 0o100755, INIT.encode()))
+    archive.write(_cpio_entry("init", 0o100755, init.encode()))
     for name, content in (files or {}).items():
         data = content.encode() if isinstance(content, str) else content
         archive.write(_cpio_entry(name.lstrip("/"), 0o100644, data))

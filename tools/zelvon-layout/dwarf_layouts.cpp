@@ -287,6 +287,7 @@ struct DwarfLayouts::Impl {
                 if (dwarf_diecu(&die, &cu, &addressSize, nullptr))
                     t->size = addressSize;
             }
+            t->pointee = PointeeTag(&die);
             return t;
         }
         case DW_TAG_enumeration_type: return Enumeration(&die);
@@ -300,6 +301,32 @@ struct DwarfLayouts::Impl {
             return t;
         }
         }
+    }
+
+    // The tag of the structure or union a pointer points to, found without laying the target
+    // out: a kernel's pointers reach nearly every type it has. An anonymous one is known by
+    // the typedef nearest to it, as the index knows it.
+    std::string PointeeTag(Dwarf_Die *pointer) {
+        Dwarf_Die target;
+        if (!RefDie(pointer, DW_AT_type, &target))
+            return {};
+        std::string_view typedefName;
+        for (int peeled = 0; IsTransparent(dwarf_tag(&target)); ++peeled) {
+            if (peeled == kPeelMax)
+                return {};
+            if (dwarf_tag(&target) == DW_TAG_typedef)
+                if (const char *n = dwarf_diename(&target))
+                    typedefName = n;
+            if (!RefDie(&target, DW_AT_type, &target))
+                return {};
+        }
+        Dwarf_Die complete;
+        if (IsDeclaration(&target) && RefDie(&target, DW_AT_signature, &complete))
+            target = complete;
+        if (!IsAggregateTag(dwarf_tag(&target)))
+            return {};
+        const char *name = dwarf_diename(&target);
+        return name ? std::string(name) : std::string(typedefName);
     }
 
     const LayoutType *BaseType(Dwarf_Die *die) {

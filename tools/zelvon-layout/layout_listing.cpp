@@ -180,6 +180,8 @@ class TableWriter {
             extras += " signed";
         if (IsAggregate(&e) && IsListableTag(e.name))
             extras += " tag=" + e.name;
+        else if (e.kind == TypeKind::Pointer && IsListableTag(e.pointee))
+            extras += " tag=" + e.pointee;
         if (t.kind == TypeKind::Array) {
             uint64_t count = 1;
             for (int64_t d : t.dims)

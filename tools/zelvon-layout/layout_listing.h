@@ -7,8 +7,8 @@
 //   Aggregate struct layout, structure list_node of size 24
 //   | Offset     | Length     |   Hex offset | Member          ...padded to 63... | Extra fields
 //   |          0 |          8 |          0x0 | next                               | kind=ptr
-//   |          8 |          8 |          0x8 | prev                               | kind=ptr
-//   |         16 |          4 |         0x10 | key                                | kind=int signed
+//   tag=list_node |          8 |          8 |          0x8 | prev                               |
+//   kind=ptr tag=list_node |         16 |          4 |         0x10 | key | kind=int signed
 //
 // A table starts at a line "Aggregate struct layout, structure TAG of size SIZE" ("union" in
 // place of "struct" for a union; the reader takes the tag, skips "of size" and reads the
@@ -44,7 +44,8 @@
 //   extras = field *( " " field )           in this order, each at most once
 //   field  = "kind=" KIND                    always, first
 //          | "signed"                        the value (each element's) is a signed number
-//          | "tag=" TAG                      kind struct or union with a tag
+//          | "tag=" TAG                      kind struct or union with a tag; kind ptr: the
+//                                            tag of the structure or union it points to
 //          | "elem=" SIZE                    arrays: the bytes of one element
 //          | "count=" COUNT                  arrays: the number of elements, all dimensions
 //                                            multiplied; 0 when a dimension has no bound

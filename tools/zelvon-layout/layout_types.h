@@ -45,6 +45,9 @@ struct LayoutType {
     const LayoutType *element = nullptr;
     std::vector<int64_t> dims;       // kNoBound for a dimension without a bound (`data[]`)
     std::vector<LayoutField> fields; // structures and unions, in declaration order
+    // Pointers: the tag of the structure or union they point to (through typedefs and
+    // qualifiers), when it has one; empty for any other target.
+    std::string pointee;
 
     static constexpr int64_t kNoBound = -1;
 };

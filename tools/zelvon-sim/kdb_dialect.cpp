@@ -5,7 +5,7 @@
 //   set LINES N      pages of N lines (24 at first; 0: no pager)
 // The pager shows a page less one line and a more> prompt, then space lets a page more out,
 // return a line and q none. A word that is no command is read as an address and echoed with
-// its value.
+// its value; an address may be a symbol of the image (sim_job0), as kdb knows the kernel's.
 #include "tools/zelvon-sim/command_words.h"
 #include "tools/zelvon-sim/dialect.h"
 #include "tools/zelvon-sim/dump_rows.h"
@@ -53,6 +53,23 @@ std::vector<std::string> Rows(uint64_t address, uint64_t repeat) {
     return rows;
 }
 
+// A symbol of the image, as kdb's kallsyms knows the kernel's.
+const ImageBlock *Symbol(const std::string &word) {
+    for (const ImageBlock &b : ImageBlocks())
+        if (b.symbol && word == b.symbol)
+            return &b;
+    return nullptr;
+}
+
+// An address as kdb reads one: a number, or a symbol.
+bool ReadAddress(const std::string &word, uint64_t *address) {
+    if (const ImageBlock *b = Symbol(word)) {
+        *address = b->base;
+        return true;
+    }
+    return ParseNumber(word, address, true);
+}
+
 bool Command(Session &s, const std::string &cmd, const std::vector<std::string> &w) {
     uint64_t address = 0, count = 0;
     if (cmd == "set") {
@@ -61,8 +78,7 @@ bool Command(Session &s, const std::string &cmd, const std::vector<std::string> 
         return true;
     }
     if (cmd == "mdr") {
-        if (w.size() != 2 || !ParseNumber(w[0], &address, true) ||
-            !ParseNumber(w[1], &count, false)) {
+        if (w.size() != 2 || !ReadAddress(w[0], &address) || !ParseNumber(w[1], &count, false)) {
             s.say("Illegal numeric value\r\n");
             return true;
         }
@@ -79,12 +95,17 @@ bool Command(Session &s, const std::string &cmd, const std::vector<std::string> 
     // mdWcN ADDR: N words of W bytes; only bytes are offered here.
     if (cmd.size() > 4 && cmd.compare(0, 4, "md1c") == 0) {
         if (w.size() != 1 || !ParseNumber(cmd.substr(4), &count, false) ||
-            !ParseNumber(w[0], &address, true)) {
+            !ReadAddress(w[0], &address)) {
             s.say("Illegal numeric value\r\n");
             return true;
         }
         s.page(Rows(address, std::min<uint64_t>(count, kMaxDumpLength)));
         return false;
+    }
+    if (const ImageBlock *b = Symbol(cmd)) {
+        s.say(cmd +
+              Format(" = 0x%016llx (%s)\r\n", static_cast<unsigned long long>(b->base), b->symbol));
+        return true;
     }
     if (ParseNumber(cmd, &address, true)) {
         // As kdb does with a word that is no command: it reads it as an address.

@@ -1,10 +1,12 @@
 // The simulated machine's memory: the blocks of its kernel image, the tick counter and the fill.
 #include "tools/zelvon-sim/memory_image.h"
 
+#include "tools/zelvon-sim/sim_list.h"
 #include "tools/zelvon-sim/sim_task.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +120,43 @@ void AddChain(std::vector<ImageBlock> *blocks) {
     }
 }
 
+// The jobs of sim_list.h at `base`, a job every SIM_JOB_SLOT bytes, with pointers of
+// `pointer` bytes (8: struct sim_job as this compiler lays it out; 4: struct QJOB of
+// kernel/queue.h as a 32-bit compiler does). Symbols name them for gdb: PREFIX0, PREFIX1, ...
+void AddJobs(std::vector<ImageBlock> *blocks, uint32_t base, int pointer,
+             const char *const (&symbols)[SIM_JOB_COUNT]) {
+    const uint32_t link = 8; // after id and state, in both layouts
+    for (int n = 0; n < SIM_JOB_COUNT; ++n) {
+        int prev = n;
+        for (int m = 0; m < SIM_JOB_COUNT; ++m)
+            if (sim_job_link_next[m] == n)
+                prev = m;
+        Block b(base + uint32_t(n) * SIM_JOB_SLOT, symbols[n], SIM_JOB_SLOT);
+        auto ptr = [&](uint64_t v) -> Block & {
+            b.u32(uint32_t(v));
+            return pointer == 8 ? b.u32(uint32_t(v >> 32)) : b;
+        };
+        b.u32(sim_job_id(n)).u32(uint32_t(n % 3));
+        ptr(sim_job_pointer(sim_job_link_next[n], base, SIM_JOB_SLOT, link));
+        ptr(sim_job_pointer(prev, base, SIM_JOB_SLOT, link));
+        b.text(sim_job_names[n], 16);
+        ptr(sim_job_pointer(sim_job_chain[n], base, SIM_JOB_SLOT, 0));
+        ptr(1000u * uint32_t(n));
+        blocks->push_back(b.block());
+    }
+}
+
+// The builder writes sim_list.h's structure as the compiler lays it out.
+static_assert(offsetof(sim_job, link) == 8 && offsetof(sim_job, name) == 24 &&
+              offsetof(sim_job, chain) == 40 && offsetof(sim_job, ticks) == 48 &&
+              sizeof(sim_job) == 56 && sizeof(sim_job) <= SIM_JOB_SLOT);
+
+constexpr const char *kJobSymbols[SIM_JOB_COUNT] = {"sim_job0", "sim_job1", "sim_job2", "sim_job3",
+                                                    "sim_job4", "sim_job5", "sim_job6", "sim_job7",
+                                                    "sim_job8", "sim_job9"};
+constexpr const char *kQjobSymbols[SIM_JOB_COUNT] = {"qjob0", "qjob1", "qjob2", "qjob3", "qjob4",
+                                                     "qjob5", "qjob6", "qjob7", "qjob8", "qjob9"};
+
 // The tick counter at 00030400: a 32-bit count of tenths of a second since the start, read
 // afresh at each byte.
 ImageBlock Ticks() {
@@ -148,6 +187,8 @@ const std::vector<ImageBlock> &Blocks() {
         b.push_back(SimTask("g_sim_task", SIM_TASK_ADDRESS));
         AddChain(&b);
         b.push_back(Ticks());
+        AddJobs(&b, SIM_JOBS_ADDRESS, 8, kJobSymbols);
+        AddJobs(&b, SIM_QJOBS_ADDRESS, 4, kQjobSymbols);
         return b;
     }();
     return blocks;

@@ -11,6 +11,11 @@
 //   00030000  a chain of eight 64-byte entries for macros to walk, each beginning with the
 //             linear address of the next entry (0 ends it), its place in the chain and its name
 //   00030400  a tick counter: tenths of a second since the simulator started
+//   00034000  ten jobs (struct sim_job of tools/zelvon-sim/sim_list.h, 8-byte pointers, a job
+//             every 64 bytes: sim_job0..sim_job9) in a circle of embedded list heads and in
+//             chains: one ending in a null pointer, one with a loop, one into unmapped memory
+//   00035000  the same lists as struct QJOB of tests/structs/fixtures/include/kernel/queue.h
+//             (4-byte pointers: qjob0..qjob9)
 // Every other byte at linear address a is (a ^ (a >> 8)) & 0xff.
 #pragma once
 
