@@ -37,7 +37,9 @@ std::string FormatStatusLine(const StatusFacts &f) {
     std::string s = f.port.empty() ? std::string("(no port)") : f.port;
     if (!f.device.empty())
         s += " (" + f.device + ")";
-    if (f.line)
+    if (f.line && !f.serverLine.empty())
+        s += kGap + f.serverLine + " (the server's)";
+    else if (f.line)
         s += kGap + std::to_string(f.rate) + " " + LineFrame(f.dataBits, f.parity, f.stopBits);
     s += kGap;
     s += state_text(f.state);
@@ -87,6 +89,8 @@ StatusFacts CurrentStatusFacts() {
     // The line's settings where they reach a line: a serial device, or a console server's.
     f.line = f.state != LinkShown::CannotOpen &&
              (g_link.port.kind() == LINK_SERIAL || g_link.port.telnet());
+    if (f.line && f.state == LinkShown::Open)
+        g_link.port.serverLine(&f.serverLine);
     if (LogIsOpen())
         f.logName = std::string(FixedText(g_profile.logFileName));
     f.review = g_app.reviewMode.load() != 0;

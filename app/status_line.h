@@ -17,6 +17,7 @@ struct StatusFacts {
     std::string device; // the device a COM name stands for; empty otherwise
     bool line = false;  // a serial line (or a console server's), whose settings are shown
     int32_t rate = 0, dataBits = 8, parity = 0, stopBits = 0; // the record's codes
+    std::string serverLine; // a console server's report of its line, in place of the record's
     LinkShown state = LinkShown::Closed;
     std::string reason;  // why it cannot open
     std::string logName; // empty: not logging

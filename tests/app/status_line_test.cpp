@@ -40,6 +40,10 @@ TEST(StatusLine, EachPartInItsPlace) {
     pipe.direct = true;
     pipe.hex = true;
     pipe.dialect = "gdb";
+    StatusFacts console = com;
+    console.port = "telnet:lab:3001";
+    console.device = "";
+    console.serverLine = "115200 8N1";
     StatusFacts closed{};
     closed.port = "tcp:lab:4000";
     closed.state = LinkShown::Closed;
@@ -49,6 +53,7 @@ TEST(StatusLine, EachPartInItsPlace) {
         {usb, "/dev/ttyUSB0   115200 7E1   down, reopening   Logging ZELVON.LOG   Review"},
         {pipe, "\\PIPE\\DMPFMT   cannot open: nothing listens on /run/user/0/DMPFMT   Direct   "
                "Hex view   Dumps: gdb"},
+        {console, "telnet:lab:3001   115200 8N1 (the server's)   open"},
         {closed, "tcp:lab:4000   closed"},
         {none, "(no port)   closed"},
     };
