@@ -476,6 +476,7 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case UM_PASTE: PasteIntoCommandLine(w, ClipboardText(PasteKindOf(mp1))); return 0;
     case UM_PASTENEXT: SendNextPastedLine(w); return 0;
     case UM_RAWBYTES: HexViewMore(w); return 0;
+    case UM_DROPHEXVIEW: DestroyHexView(); return 0;
     case MSG_TIMER: return on_timer(w, mp1);
     case MSG_CLOSE: return on_close(w);
     case MSG_SAVEAPPLICATION: post_request(w, UM_SAVESETTINGS, 0); return 0;

@@ -81,6 +81,7 @@ static MsgResult on_close(Window w) {
     CloseProfile();
     DestroyWindow(g_app.structListDialog);
     DestroyWindow(g_app.display);
+    SendMsg(g_app.client, UM_DROPHEXVIEW); // the client's own, on its thread
     DestroyWindow(g_app.entry);
     PostMsg(w, MSG_QUIT);
     return 0;

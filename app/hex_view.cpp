@@ -58,6 +58,13 @@ void CreateHexView(Window client) {
     SendPlace(g_hex.display, Rect{}); // hidden until shown
 }
 
+void DestroyHexView() {
+    WatchRawBytes(0, 0);
+    const Window display = g_hex.display;
+    g_hex = HexView{};
+    DestroyWindow(display);
+}
+
 bool HexViewShown() {
     return g_hex.shown && g_hex.display;
 }

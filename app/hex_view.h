@@ -9,6 +9,9 @@
 
 // Creates the hex view's display window (hidden) in the client.
 void CreateHexView(Window client);
+// UM_DROPHEXVIEW: destroys it (the engine's close, with the text display) and forgets what it
+// showed.
+void DestroyHexView();
 bool HexViewShown();
 // Shows the hex view of what the raw ring holds, or the text view again; the client lays the
 // windows out afresh.

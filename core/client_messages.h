@@ -22,6 +22,7 @@ enum ClientMsg : Msg {
     UM_PASTE = MSG_USER + 80,        // 1 selection, 0 clipboard  0  the command line, =>
     UM_PASTENEXT = MSG_USER + 81,    // 0              0        client itself, =| (pasted lines)
     UM_RAWBYTES = MSG_USER + 82,     // 0              0        receive thread, =| (hex view)
+    UM_DROPHEXVIEW = MSG_USER + 83,  // 0              0        engine at its close, =>
 };
 
 // UM_PASTE: the command line is to paste the clipboard or the selection.

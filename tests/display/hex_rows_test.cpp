@@ -25,7 +25,7 @@ TEST(HexRows, ARowAsHexdumpWritesIt) {
         {7, "##",
          "00000007" + std::string(23, ' ') + "23  23" + std::string(23, ' ') +
              "|       ##       |"},
-        {0x1e, std::string("\x00\xff\x7f~ more than fits", 21),
+        {0x1e, std::string("\x00\xff\x7f~ more than fits", 19),
          "0000001e" + std::string(45, ' ') + "00 ff  |              ..|"},
         {0x123456789aULL, "\x1b[",
          "123456789a" + std::string(33, ' ') + "1b 5b" + std::string(14, ' ') +
