@@ -3,6 +3,8 @@
 #include "app/client_keys.h"
 
 #include "app/entry_line.h"
+#include "app/hex_view.h"
+#include "app/paste.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
+#include "resources/menu_ids.h"
 #include "settings/user_profile.h"
 
 #include <cctype>
@@ -46,6 +49,23 @@ static int shortcut_letter(uint32_t ch) {
     return ch <= 0xFF ? std::toupper(static_cast<unsigned char>(ch)) : 0;
 }
 
+// Ctrl with + (Ctrl+Shift+= as terminals take it, and the keypad's +), =, - and 0: the zoom of
+// the View menu.
+static bool on_zoom_key(Window client, MsgParam mp1, uint32_t ch) {
+    if (!(mp1 & KF_CTRL) || (mp1 & KF_ALT))
+        return false;
+    uint32_t command = 0;
+    switch (ch <= 0xFF ? ch : 0) { // beyond Latin-1 a low byte is no key of these
+    case '+':
+    case '=': command = CMD_ZOOM_IN; break;
+    case '-': command = CMD_ZOOM_OUT; break;
+    case '0': command = CMD_ZOOM_NORMAL; break;
+    default: return false;
+    }
+    SendMsg(client, MSG_COMMAND, command, CMDSRC_ACCELERATOR);
+    return true;
+}
+
 static void on_shortcut(Window client, uint32_t ch) {
     switch (shortcut_letter(ch)) {
     case 'A': send_fixed(client, kCtrlA); break;
@@ -58,9 +78,10 @@ static void on_shortcut(Window client, uint32_t ch) {
 }
 
 static void on_break(Window client) {
+    DropPastedLines();
     // Leave review first, so the break-in message is seen as it arrives.
     if (g_app.reviewMode.load())
-        SendSetReview(g_app.display, false);
+        SendSetReview(ShownDisplay(), false);
     send_fixed(client, kBreak);
 }
 
@@ -75,7 +96,7 @@ static void on_enter(Window client) {
     // The engine takes the copy, so the field is emptied after the post, not before it.
     ClearEntryLine();
     if (g_app.reviewMode.load())
-        SendMsg(g_app.display, MSG_KEY, KF_VIRTUALKEY, plain_key(VK_ESC));
+        SendMsg(ShownDisplay(), MSG_KEY, KF_VIRTUALKEY, plain_key(VK_ESC));
 }
 
 static void on_tab() {
@@ -84,8 +105,9 @@ static void on_tab() {
 }
 
 static void on_esc(MsgParam mp1, MsgParam mp2) {
+    DropPastedLines();
     if (g_app.reviewMode.load()) {
-        SendMsg(g_app.display, MSG_KEY, mp1, mp2);
+        SendMsg(ShownDisplay(), MSG_KEY, mp1, mp2);
         return;
     }
     SetWindowText(g_app.entry, "");
@@ -100,8 +122,8 @@ static void on_up_down(uint32_t vk, MsgParam mp1, MsgParam mp2) {
         return;
     }
     if (!review)
-        SendSetReview(g_app.display, true);
-    SendMsg(g_app.display, MSG_KEY, mp1, mp2);
+        SendSetReview(ShownDisplay(), true);
+    SendMsg(ShownDisplay(), MSG_KEY, mp1, mp2);
 }
 
 // The reserved keys have no program: their entries hold only the placeholder "n/a". F1 and
@@ -145,7 +167,7 @@ static void on_virtual_key(Window client, uint32_t vk, MsgParam mp1, MsgParam mp
     case VK_UP:
     case VK_DOWN: on_up_down(vk, mp1, mp2); break;
     case VK_PAGEUP:
-    case VK_PAGEDOWN: SendMsg(g_app.display, MSG_KEY, mp1, mp2); break;
+    case VK_PAGEDOWN: SendMsg(ShownDisplay(), MSG_KEY, mp1, mp2); break;
     default:
         if (vk >= VK_F1 && vk <= VK_F12)
             on_function_key(client, vk, mp1);
@@ -169,7 +191,7 @@ MsgResult ClientOnKey(Window client, MsgParam mp1, MsgParam mp2) {
         return 1;
     }
     // Releases carry the same character as their press; acting on both would send twice.
-    if (!release && (mp1 & (KF_CHAR | KF_CTRL)))
+    if (!release && (mp1 & (KF_CHAR | KF_CTRL)) && !on_zoom_key(client, mp1, KeyChar(mp2)))
         on_shortcut(client, KeyChar(mp2));
     if (!(mp1 & KF_VIRTUALKEY) || release)
         return 1;

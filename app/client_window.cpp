@@ -5,6 +5,9 @@
 #include "app/client_keys.h"
 #include "app/engine_window.h"
 #include "app/entry_field.h"
+#include "app/hex_view.h"
+#include "app/paste.h"
+#include "app/status_line.h"
 #include "app/status_note.h"
 #include "app/sysrq_dialog.h"
 #include "core/app_state.h"
@@ -37,6 +40,7 @@
 #include "structs/layout_loading.h"
 #include "structs/struct_list_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +86,8 @@ static MsgResult on_create(Window w) {
     g_app.screenCount = ScreenAreas(g_app.screens, std::size(g_app.screens));
     g_app.display = CreateWindow("ZelvonDisplayWindow", w, w, ID_DISPLAY, 0);
     g_app.entry = CreateEntryField(w, ID_ENTRY, ENTRY_TEXT_LIMIT);
+    g_app.statusLine = CreateStatusLine(w, ID_STATUS_LINE);
+    CreateHexView(w);
     g_entryBaseProc = SubclassWindow(g_app.entry, ENTRYWINPROC);
     g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
     g_app.structListDialog = LoadStructListDialog(w);
@@ -94,13 +100,18 @@ static MsgResult on_create(Window w) {
 // The display's font is set by the engine at start-up and by the Presentation dialog; the
 // command line takes it over and the layout follows its height.
 static void follow_display_font(Window w) {
+    if (HexViewShown())
+        SendSetFontSize(ShownDisplay(), g_profile.displayFontSize);
     g_app.entryTextHeight = FollowDisplayFont(g_app.entry, g_app.display);
     Rect r = WindowRect(w);
     PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
 }
 
+static void apply_theme();
+
 static MsgResult on_done(Window w, MsgParam code) {
     if (code == 0) {
+        apply_theme(); // the stored one, before the frame is first seen
         follow_display_font(w);
         SetFocus(g_app.entry);
         g_app.startupComplete = 1;
@@ -108,6 +119,11 @@ static MsgResult on_done(Window w, MsgParam code) {
         ShowFrameAt(g_app.frame, p.x, p.y, p.width, p.height);
     }
     SendMsg(w, UM_ENABLE);
+    // Whatever the request was (an open, the log, a dialog's setting), the status line
+    // follows it.
+    UpdateStatusLine(g_app.statusLine);
+    if (PastedLinesWaiting())
+        PostMsg(w, UM_PASTENEXT);
     return 0;
 }
 
@@ -140,6 +156,7 @@ static MsgResult on_status() {
                       g_app.directMode != 0, LinkStatusText());
     AppendStatusNote(title, sizeof title);
     SetWindowText(g_app.frame, title);
+    UpdateStatusLine(g_app.statusLine);
     return 0;
 }
 
@@ -167,6 +184,7 @@ static std::string with_reason(const char *text, const std::string &why) {
 }
 
 static MsgResult on_open_failed(Window w) {
+    UpdateStatusLine(g_app.statusLine); // before the alert, which waits for the user
     char text[320];
     std::snprintf(text, sizeof text, "Unable to open terminal file %s", g_profile.portName);
     return on_link_alert(w, with_reason(text, TakeOpenFailureReason()).c_str());
@@ -188,7 +206,7 @@ static MsgResult on_break_refused() {
 // Break key, so what the kernel answers is seen as it arrives.
 static void send_break(Window w, uint32_t key) {
     if (g_app.reviewMode)
-        SendSetReview(g_app.display, false);
+        SendSetReview(ShownDisplay(), false);
     post_request(w, UM_SENDBREAK, key);
 }
 
@@ -213,7 +231,17 @@ static MsgResult on_size(Window w) {
         h = 2;
         SetWindowText(g_app.entry, "");
     }
-    SendPlace(g_app.display, Rect{0, h + 6, r.right, r.top}); // with its scroll bar
+    // The status line between the command line and the display, where it is shown.
+    const int32_t status = StatusLineHeight(g_app.statusLine);
+    // The view the user chose in the display's place, with its scroll bar; the other hidden.
+    const int32_t above = status > 0 ? status + 4 : 0;
+    SendPlace(ShownDisplay(), Rect{0, h + 6 + above, r.right, r.top});
+    if (Window hidden = HiddenDisplay())
+        SendPlace(hidden, Rect{});
+    if (g_app.statusLine) {
+        SetWindowRect(g_app.statusLine, 0, h + 4, r.right, status);
+        ShowWindow(g_app.statusLine, status > 0);
+    }
     SetWindowRect(g_app.entry, 2, 2, r.right - 4, h);
     ShowWindow(g_app.entry, true);
 
@@ -239,7 +267,7 @@ static MsgResult on_size(Window w) {
 }
 
 static MsgResult on_paint(Window w, MsgParam mp1, MsgParam mp2) {
-    InvalidateRect(g_app.display, nullptr);
+    InvalidateRect(ShownDisplay(), nullptr);
     InvalidateRect(g_app.entry, nullptr);
     return DefaultProc(w, MSG_PAINT, mp1, mp2);
 }
@@ -261,6 +289,33 @@ static std::string newest_display_line() {
     return SendQueryNewest(g_app.display);
 }
 
+// The theme of the preferences in both views and the menu's check mark.
+static void apply_theme() {
+    const bool dark = g_preferences.theme.load() == THEME_DARK;
+    for (Window display : {ShownDisplay(), HiddenDisplay()})
+        if (display)
+            SendSetTheme(display, dark);
+    CheckMenuItem(g_app.frame, CMD_DARK_THEME, dark);
+}
+
+// Lays the windows out again and brings the status afresh.
+static void relayout(Window w) {
+    Rect r = WindowRect(w);
+    PostMsg(w, MSG_SIZE, MsgParam(r.right), MsgParam(r.top));
+    PostMsg(w, UM_STATUS);
+}
+
+// Zoom changes the display's font size as the Presentation dialog does, within its sizes, and
+// the record keeps it the same way.
+static void zoom(Window w, int32_t points) {
+    points = std::clamp(points, MIN_DISPLAY_FONT_SIZE, MAX_DISPLAY_FONT_SIZE);
+    if (points == g_profile.displayFontSize)
+        return;
+    g_profile.displayFontSize = points;
+    SendSetFontSize(g_app.display, points);
+    follow_display_font(w);
+}
+
 static MsgResult run_command(Window w, uint32_t id) {
     switch (id) {
     case CMD_PARAMETERS:
@@ -278,6 +333,7 @@ static MsgResult run_command(Window w, uint32_t id) {
     case CMD_PREFERENCES:
         RunPreferencesDialog(g_app.frame, newest_display_line());
         SendTextLook(g_app.display);
+        relayout(w); // the status line may have come or gone, the dialect changed
         return 0;
     case CMD_SAVE_SETTINGS: PostMsg(w, MSG_SAVEAPPLICATION); return 0;
     case CMD_PRINT_MARKED: ShowPrintDialog(g_app.printDialog); return 0;
@@ -290,17 +346,31 @@ static MsgResult run_command(Window w, uint32_t id) {
             SetFocus(g_app.structListDialog);
         }
         return 0;
-    case CMD_COPY: SendCopyMarked(g_app.display); return 0;
-    case CMD_UNMARK: SendUnmark(g_app.display); return 0;
+    case CMD_COPY: SendCopyMarked(ShownDisplay()); return 0;
+    case CMD_PASTE: SendPaste(w, ClipboardKind::Clipboard); return 0;
+    case CMD_EXIT: PostMsg(w, MSG_CLOSE); return 0; // as the window's close
+    case CMD_ZOOM_IN: zoom(w, g_profile.displayFontSize + 1); return 0;
+    case CMD_ZOOM_OUT: zoom(w, g_profile.displayFontSize - 1); return 0;
+    case CMD_ZOOM_NORMAL: zoom(w, DEFAULT_DISPLAY_FONT_SIZE); return 0;
+    case CMD_UNMARK: SendUnmark(ShownDisplay()); return 0;
     case CMD_REVIEW:
-        SendSetReview(g_app.display, g_app.reviewMode == 0);
+        SendSetReview(ShownDisplay(), g_app.reviewMode == 0);
         CheckMenuItem(g_app.frame, CMD_REVIEW, g_app.reviewMode != 0);
         return 0;
-    case CMD_ERASE: SendEraseAll(g_app.display); return 0;
+    case CMD_ERASE: SendEraseAll(ShownDisplay()); return 0;
     case CMD_SEND_BREAK: send_break(w, 0); return 0;
     case CMD_SYSRQ:
         if (const uint32_t key = RunSysRqDialog(g_app.frame))
             send_break(w, key);
+        return 0;
+    case CMD_HEX_VIEW:
+        ShowHexView(w, !HexViewShown());
+        CheckMenuItem(g_app.frame, CMD_HEX_VIEW, HexViewShown());
+        relayout(w);
+        return 0;
+    case CMD_DARK_THEME:
+        g_preferences.theme = g_preferences.theme.load() == THEME_DARK ? THEME_LIGHT : THEME_DARK;
+        apply_theme();
         return 0;
     case CMD_DIRECT: {
         g_app.directMode = g_app.directMode ? 0 : 1;
@@ -323,8 +393,12 @@ static MsgResult on_command(Window w, uint32_t id) {
     return r;
 }
 
+// Both views notify; only the one shown counts (the other is never worked by the user).
 static MsgResult on_control(MsgParam mp1, MsgParam mp2) {
-    if (ControlId(mp1) != ID_DISPLAY)
+    const uint32_t id = ControlId(mp1);
+    if (id != ID_DISPLAY && id != ID_HEX_DISPLAY)
+        return 0;
+    if ((id == ID_HEX_DISPLAY) != HexViewShown())
         return 0;
     switch (ControlCode(mp1)) {
     case DN_REVIEWCHANGED:
@@ -332,6 +406,7 @@ static MsgResult on_control(MsgParam mp1, MsgParam mp2) {
         PostMsg(g_app.client, UM_STATUS);
         CheckMenuItem(g_app.frame, CMD_REVIEW, mp2 != 0);
         return 0;
+    case DN_PASTESELECTION: SendPaste(g_app.client, ClipboardKind::Selection); return 0;
     case DN_WORDCHAR:
         // A code point, typed as the character it is; the entry field's text becomes bytes in
         // the encoding in force.
@@ -357,6 +432,8 @@ static MsgResult on_timer(Window w, MsgParam id) {
     if (id == TID_SHUTDOWN_WATCHDOG)
         ExitProcessNow(2);
     StatusNoteTimer(w, id);
+    if (id == TID_HEX_QUIET)
+        HexViewQuiet(w);
     if (id == TID_BUSY_LOOK) {
         StopTimer(w, TID_BUSY_LOOK);
         if (g_app.busy)
@@ -405,6 +482,12 @@ MsgResult CLIENTWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     case MSG_COMMAND: return on_command(w, uint32_t(mp1));
     case MSG_CONTROL: return on_control(mp1, mp2);
     case MSG_KEY: return ClientOnKey(w, mp1, mp2);
+    case UM_PASTE:
+        PasteIntoCommandLine(w, ClipboardText(PreferredUiEncoding(), PasteKindOf(mp1)));
+        return 0;
+    case UM_PASTENEXT: SendNextPastedLine(w); return 0;
+    case UM_RAWBYTES: HexViewMore(w); return 0;
+    case UM_DROPHEXVIEW: DestroyHexView(); return 0;
     case MSG_TIMER: return on_timer(w, mp1);
     case MSG_CLOSE: return on_close(w);
     case MSG_SAVEAPPLICATION: post_request(w, UM_SAVESETTINGS, 0); return 0;

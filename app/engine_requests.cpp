@@ -3,18 +3,44 @@
 
 #include "app/command_line.h"
 #include "core/client_messages.h"
+#include "core/dialog_text.h"
 #include "core/engine_messages.h"
 #include "link/line_break.h"
 #include "link/link_session.h"
 #include "output/log_requests.h"
 #include "output/printing.h"
+#include "settings/preferences.h"
 #include "settings/profile_load.h"
+#include "settings/recent_ports.h"
+#include "settings/user_profile.h"
 #include "structs/dump_command.h"
 #include "structs/layout_loading.h"
 #include "structs/struct_list.h"
 
 #include <array>
 #include <atomic>
+#include <string>
+
+// The save, and a line in the display when it had to drop another program's preference
+// lines to stay within what is read back.
+static RequestAnswer save_settings(Window requester, MsgParam arg) {
+    const RequestAnswer answer = HandleSaveSettings(requester, arg);
+    if (const size_t dropped = TakePreferenceLinesDropped())
+        ShowZelvonLine("--- " + ProfilePath() + ": " + std::to_string(dropped) +
+                       (dropped == 1 ? " preference line" : " preference lines") +
+                       " of another program dropped, the oldest first, to keep the preferences "
+                       "within " +
+                       std::to_string(PREFERENCES_VALUE_MAX) + " bytes ---\n");
+    return answer;
+}
+
+// The open, and the name noted among the recent ones when it opened.
+static RequestAnswer open_link(Window requester, MsgParam arg) {
+    const RequestAnswer answer = HandleOpenLink(requester, arg);
+    if (!answer.later && answer.result == 1)
+        NoteRecentPort(FixedText(g_profile.portName));
+    return answer;
+}
 
 struct RequestRow {
     Msg code;
@@ -22,9 +48,9 @@ struct RequestRow {
 };
 
 static constexpr RequestRow kRequests[] = {
-    {UM_SENDLINE, HandleSendLine},         {UM_OPENLINK, HandleOpenLink},
+    {UM_SENDLINE, HandleSendLine},         {UM_OPENLINK, open_link},
     {UM_PARSEHEADERS, HandleParseHeaders}, {UM_FILLSTRUCTLIST, HandleFillStructList},
-    {UM_SAVESETTINGS, HandleSaveSettings}, {UM_OPENLOG, HandleOpenLog},
+    {UM_SAVESETTINGS, save_settings},      {UM_OPENLOG, HandleOpenLog},
     {UM_CLOSELOG, HandleCloseLog},         {UM_FORMATDUMP, HandleFormatDump},
     {UM_SEARCHAGAIN, HandleSearchAgain},   {UM_STARTMAKE, HandleStartMake},
     {UM_PRINTMARKED, HandlePrintMarked},   {UM_LINKDROPPED, HandleLinkDropped},

@@ -3,6 +3,7 @@
 #include "app/engine_window.h"
 
 #include "app/engine_requests.h"
+#include "app/start_args.h"
 #include "core/app_state.h"
 #include "core/client_messages.h"
 #include "core/display_messages.h"
@@ -47,6 +48,7 @@ static MsgResult on_create(Window w) {
     wp.x = proposed.x;
     LoadProfileAtStartup(wp, g_app.screenWidth, g_app.screenHeight, g_app.screens,
                          g_app.screenCount);
+    ApplyStartOverrides(g_startOptions, &g_profile);
     SettlePrintQueue(g_app.frame);
     SendSetFontSize(g_app.display, g_profile.displayFontSize);
 
@@ -79,6 +81,7 @@ static MsgResult on_close(Window w) {
     CloseProfile();
     DestroyWindow(g_app.structListDialog);
     DestroyWindow(g_app.display);
+    SendMsg(g_app.client, UM_DROPHEXVIEW); // the client's own, on its thread
     DestroyWindow(g_app.entry);
     PostMsg(w, MSG_QUIT);
     return 0;

@@ -4,6 +4,7 @@
 #include "app/entry_field.h"
 
 #include "core/app_state.h"
+#include "core/client_messages.h"
 #include "core/display_messages.h"
 #include "core/link_state.h"
 #include "platform/ui/desktop.h"
@@ -82,8 +83,25 @@ static bool is_ctrl_arrow(MsgParam mp1, uint32_t vk) {
            (vk == VK_LEFT || vk == VK_RIGHT);
 }
 
+// Shift+Insert and Ctrl+V paste the clipboard through the client, which asks before a text of
+// several lines becomes commands.
+static bool is_paste_key(MsgParam mp1, MsgParam mp2) {
+    if ((mp1 & (KF_KEYUP | KF_ALT)) != 0)
+        return false;
+    if (mp1 & KF_VIRTUALKEY)
+        return KeyVk(mp2) == VK_INSERT && (mp1 & KF_SHIFT) && !(mp1 & KF_CTRL);
+    return (mp1 & KF_CTRL) && !(mp1 & KF_SHIFT) && (KeyChar(mp2) | 0x20) == 'v';
+}
+
 static MsgResult on_key(Window w, MsgParam mp1, MsgParam mp2) {
     uint32_t vk = KeyVk(mp2);
+    if (!g_app.directMode.load() && is_paste_key(mp1, mp2)) {
+        SendPaste(WindowOwner(w), ClipboardKind::Clipboard);
+        return 1;
+    }
+    // The release of a paste key is not the line edit's either.
+    if (!g_app.directMode.load() && is_paste_key(mp1 & ~MsgParam(KF_KEYUP), mp2))
+        return 1;
     if (is_ctrl_arrow(mp1, vk)) {
         for (int i = 0; i < kCursorStep; ++i)
             CallProc(g_entryBaseProc, w, MSG_KEY, KF_VIRTUALKEY, MakeKeyCode(vk, 0));
@@ -105,6 +123,10 @@ static MsgResult on_key(Window w, MsgParam mp1, MsgParam mp2) {
 MsgResult ENTRYWINPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     switch (msg) {
     case MSG_KEY: return on_key(w, mp1, mp2);
+    case MSG_BUTTON3DOWN:
+        if (!g_app.directMode.load())
+            SendPaste(WindowOwner(w), ClipboardKind::Selection);
+        return 0;
     default: return CallProc(g_entryBaseProc, w, msg, mp1, mp2);
     }
 }

@@ -13,6 +13,7 @@ struct AppState {
     Window client = 0;
     Window display = 0;
     Window entry = 0;
+    Window statusLine = 0; // under the display, the client's alone
     Window structListDialog = 0;
     Window printDialog = 0;
     std::atomic<Window> engine{0}; // the engine's object window, once it exists

@@ -1,6 +1,7 @@
 // Messages of the client window (ZelvonClientWindow) and the notifications it receives.
 #pragma once
 
+#include "platform/ui/desktop.h"
 #include "platform/ui/window.h"
 
 enum ClientMsg : Msg {
@@ -18,7 +19,19 @@ enum ClientMsg : Msg {
     UM_SAVEFAILED = MSG_USER + 54,   // 0              0        engine alert range, =|
     UM_LOGFAILED = MSG_USER + 55,    // 0              0        a log writer, =| (LogFailure)
     UM_NOTFOUND = MSG_USER + 70,     // 0              0        engine, a search found nothing, =|
+    UM_PASTE = MSG_USER + 80,        // 1 selection, 0 clipboard  0  the command line, =>
+    UM_PASTENEXT = MSG_USER + 81,    // 0              0        client itself, =| (pasted lines)
+    UM_RAWBYTES = MSG_USER + 82,     // 0              0        receive thread, =| (hex view)
+    UM_DROPHEXVIEW = MSG_USER + 83,  // 0              0        engine at its close, =>
 };
+
+// UM_PASTE: the command line is to paste the clipboard or the selection.
+inline void SendPaste(Window client, ClipboardKind kind) {
+    SendMsg(client, UM_PASTE, kind == ClipboardKind::Selection ? 1 : 0);
+}
+inline ClipboardKind PasteKindOf(MsgParam mp1) {
+    return mp1 ? ClipboardKind::Selection : ClipboardKind::Clipboard;
+}
 
 // Dialog-private messages of the dialogs that make engine requests.
 enum DialogMsg : Msg {

@@ -36,6 +36,7 @@ enum DisplayMsg : Msg {
     UM_QUERYFONT = MSG_USER + 13,   // =>    0                         0        font match, 0 none
     UM_QUERYNEWEST = MSG_USER + 14, // =>    std::string * to fill     0        1
     UM_TEXTLOOK = MSG_USER + 15,    // =>    0                         0        1
+    UM_SETTHEME = MSG_USER + 20,    // =>    1 dark, 0 light           0        1
 };
 
 // Notification codes (MSG_CONTROL to the owner, control id 302), always sent.
@@ -44,6 +45,7 @@ enum : uint32_t {
     DN_WORDSTART = 17,
     DN_WORDCHAR = 18, // mp2: the character, its code point (in Latin-1 its byte)
     DN_WORDEND = 19,
+    DN_PASTESELECTION = 20, // the middle button was pressed in the display
 };
 
 // The length of a line's time stamp, "[HH:MM:SS.mmm] ".
@@ -224,6 +226,14 @@ inline bool SendPlace(Window display, const Rect &area) {
 }
 inline const Rect *PlaceAreaOf(MsgParam mp1) {
     return ParamAs<const Rect>(mp1);
+}
+
+// UM_SETTHEME: the display's colours, light (dark text on white) or dark; it repaints.
+inline bool SendSetTheme(Window display, bool dark) {
+    return SendMsg(display, UM_SETTHEME, dark ? 1 : 0) != 0;
+}
+inline bool DarkThemeOf(MsgParam mp1) {
+    return mp1 != 0;
 }
 
 // UM_QUERYFONT: the match (FontInfo::match) of the font the display draws its text in; 0 when

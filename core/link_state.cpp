@@ -126,6 +126,21 @@ std::shared_ptr<LinkPort::TelnetLink> LinkPort::telnetFor(LinkHandle taken) cons
     return telnet_ && telnet_->handle == taken ? telnet_ : nullptr;
 }
 
+bool LinkPort::serverLine(std::string *line) const {
+    std::shared_ptr<TelnetLink> t;
+    {
+        std::lock_guard slot(slotLock_);
+        t = telnet_;
+    }
+    if (!t)
+        return false;
+    std::lock_guard hold(t->lock);
+    if (!t->codec.lineReported())
+        return false;
+    *line = DescribeRemoteLine(t->codec.reported());
+    return true;
+}
+
 bool LinkPort::writeRaw(LinkHandle taken, const std::string &bytes) {
     std::lock_guard lock(lock_);
     // Answers for a connection that has since been closed are nobody's business.

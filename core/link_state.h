@@ -97,6 +97,9 @@ class LinkPort {
     bool programsLine() const;
     // Whether the open link speaks telnet.
     bool telnet() const;
+    // The line a telnet link's server reported it set ("115200 8N1"); false before it has
+    // answered every setting, and for any other link.
+    bool serverLine(std::string *line) const;
 
     enum class BreakResult { Sent, Refused, Failed };
     // Sends a line break of a quarter of a second: tcsendbreak on a serial line; on a telnet

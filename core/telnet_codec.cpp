@@ -244,6 +244,7 @@ void TelnetCodec::serverReport(uint8_t command, const uint8_t *value, size_t n) 
     }
     const uint8_t before = unanswered_;
     unanswered_ = uint8_t(unanswered_ & ~report_bit(command));
+    lineReported_ = lineReported_ || (before != 0 && unanswered_ == 0);
     if (before != 0 && unanswered_ == 0 && reportWanted_) {
         reportWanted_ = false;
         notice(DescribeRemoteLine(reported_) + " set by the server");

@@ -119,6 +119,8 @@ class TelnetCodec {
 
     // The line as the server last reported it (its answers to the settings sent).
     const RemoteLine &reported() const { return reported_; }
+    // Whether the server has answered every setting of a line sent: reported() is its line.
+    bool lineReported() const { return lineReported_; }
 
   private:
     // RFC 1143's states of an option on either side.
@@ -150,6 +152,7 @@ class TelnetCodec {
     // The settings sent whose answers have not come yet, one bit per SET-* command.
     uint8_t unanswered_ = 0;
     bool reportWanted_ = false;
+    bool lineReported_ = false;
     bool refusalSaid_ = false;
     int signaturesSent_ = 0;
     std::vector<std::string> notices_;

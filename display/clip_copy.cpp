@@ -21,7 +21,8 @@ static bool has_high_byte(std::string_view s) {
 // (rows above the oldest line) are skipped. The clipboard takes a copy of the text, so the
 // block is kept until the next copy replaces it.
 bool CopyMarked(const DisplayMarks &m, const Scrollback &ring, TextEncoding encoding,
-                OwnedText *kept) {
+                OwnedText *kept, ClipboardKind kind) {
+    const std::string_view eol = kind == ClipboardKind::Selection ? "\n" : "\r\n";
     if (!m.shown)
         return false;
     char *block = static_cast<char *>(std::malloc(kClipTextLimit + 1));
@@ -36,15 +37,15 @@ bool CopyMarked(const DisplayMarks &m, const Scrollback &ring, TextEncoding enco
         work.resize(std::strlen(TrimRight(work.data())));
         if (encoding == TextEncoding::Utf8 && has_high_byte(work))
             work = ShownUtf8(work, encoding);
-        if (used + work.size() + 2 > kClipTextLimit)
+        if (used + work.size() + eol.size() > kClipTextLimit)
             return false;
         std::memcpy(block + used, work.data(), work.size());
-        std::memcpy(block + used + work.size(), "\r\n", 2);
-        used += work.size() + 2;
+        std::memcpy(block + used + work.size(), eol.data(), eol.size());
+        used += work.size() + eol.size();
         block[used] = '\0';
         return true;
     });
     SetClipboardText(std::string_view(block, used),
-                     encoding == TextEncoding::Utf8 ? UiEncoding::Utf8 : UiEncoding::Latin1);
+                     encoding == TextEncoding::Utf8 ? UiEncoding::Utf8 : UiEncoding::Latin1, kind);
     return true;
 }

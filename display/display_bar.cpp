@@ -31,6 +31,14 @@ void PlaceDisplay(DisplayScrollBar *b, Window display, const Rect &area) {
     b->area = area;
     b->placed = true;
     const int32_t width = area.right - area.left, height = area.top - area.bottom;
+    if (width <= 0 || height <= 0) {
+        ShowWindow(display, false);
+        if (b->window)
+            ShowWindow(b->window, false);
+        if (b->across)
+            ShowWindow(b->across, false);
+        return;
+    }
     int32_t barWidth = b->window ? ScrollBarWidth() : 0;
     if (barWidth > 0 && width <= 2 * barWidth)
         barWidth = 0;

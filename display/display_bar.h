@@ -32,7 +32,8 @@ void CreateDisplayScrollBar(DisplayScrollBar *b, Window parent, Window display,
 void DropScrollBar(DisplayScrollBar *b);
 // Places the display window and its bars (along its right edge; along its bottom edge while
 // that one is on) in the display's parent, together in `area`, and shows them. A window too
-// narrow for the display and a bar goes without the bar beside it.
+// narrow for the display and a bar goes without the bar beside it; an empty area hides them
+// all (a display the user does not see now).
 void PlaceDisplay(DisplayScrollBar *b, Window display, const Rect &area);
 
 // The bar below, for a view whose lines are cut at its edge: on while a line it shows is

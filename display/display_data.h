@@ -32,7 +32,8 @@ struct DisplayData {
     DisplayScrollBar bar;
     DisplayFonts fonts;
     Wheel wheel;
-    OwnedText clipBlock; // the block last put on the clipboard
+    OwnedText clipBlock;      // the block last put on the clipboard
+    OwnedText selectionBlock; // the block last made the selection
 };
 
 // The display window's object (its window word), or null.

@@ -8,6 +8,7 @@
 #include "display/display_actions.h"
 #include "display/display_bar.h"
 #include "display/display_data.h"
+#include "display/display_theme.h"
 #include "display/marked_text.h"
 #include "display/marking.h"
 #include "display/painting.h"
@@ -95,13 +96,24 @@ static MsgResult on_pointer_move(Window w, DisplayData *d, MsgParam mp1, MsgPara
     return DefaultProc(w, MSG_MOUSEMOVE, mp1, mp2);
 }
 
+// The lines a drag marked become the selection, which a middle click elsewhere pastes.
 static MsgResult on_button1_up(Window w, DisplayData *d, MsgParam mp1, MsgParam mp2) {
+    const bool dragged = d->marks.dragging;
     MarkRelease(d, int32_t(ToInt(mp2)));
+    if (dragged)
+        CopyMarked(d->marks, d->ring, PreferredEncoding(), &d->selectionBlock,
+                   ClipboardKind::Selection);
     return DefaultProc(w, MSG_BUTTON1UP, mp1, mp2);
 }
 
 static MsgResult on_button2_down(DisplayData *d, MsgParam mp1, MsgParam mp2) {
     PointClick(d, int32_t(ToInt(mp1)), int32_t(ToInt(mp2)));
+    return 0;
+}
+
+// The middle button pastes the selection into the command line, which the owner keeps.
+static MsgResult on_button3_down(DisplayData *d) {
+    NotifyOwner(d->owner, DN_PASTESELECTION, 0);
     return 0;
 }
 
@@ -203,6 +215,11 @@ static MsgResult on_place(Window w, DisplayData *d, const Rect *area) {
     return 1;
 }
 
+static MsgResult on_set_theme(DisplayData *d, bool dark) {
+    SetDisplayTheme(d, dark ? Theme::Dark : Theme::Light);
+    return 1;
+}
+
 static MsgResult on_query_font(DisplayData *d) {
     return d->fonts.request.match;
 }
@@ -228,6 +245,7 @@ static MsgResult handle(Window w, DisplayData *d, Msg msg, MsgParam mp1, MsgPara
     case MSG_MOUSEMOVE: return on_pointer_move(w, d, mp1, mp2);
     case MSG_BUTTON1UP: return on_button1_up(w, d, mp1, mp2);
     case MSG_BUTTON2DOWN: return on_button2_down(d, mp1, mp2);
+    case MSG_BUTTON3DOWN: return on_button3_down(d);
     case MSG_WHEEL: return on_wheel(d, mp1);
     case MSG_TIMER: return on_timer(d, mp1);
     case MSG_INPUTSEEN: return on_input_seen(d, mp1);
@@ -245,6 +263,7 @@ static MsgResult handle(Window w, DisplayData *d, Msg msg, MsgParam mp1, MsgPara
     case UM_GETMARKED: return on_get_marked(d, MarkedBufferOf(mp1, mp2));
     case UM_PLACE: return on_place(w, d, PlaceAreaOf(mp1));
     case UM_QUERYFONT: return on_query_font(d);
+    case UM_SETTHEME: return on_set_theme(d, DarkThemeOf(mp1));
     case UM_QUERYNEWEST: return on_query_newest(d, NewestLineOutOf(mp1));
     case UM_TEXTLOOK: return on_text_look(d);
     default: return DefaultProc(w, msg, mp1, mp2);

@@ -37,14 +37,23 @@ static ReopenPolicy g_reopen;
 // as it shows the alert.
 struct Reasons {
     std::mutex lock;
-    std::string openFailure; // taken once
+    std::string openFailure;     // taken once
+    std::string lastOpenFailure; // kept until the next open works, for the status line
     std::string drop;
 };
 static Reasons g_reasons;
 
-static void set_open_failure(std::string reason) {
+static void set_open_failure(bool opened, std::string reason) {
     std::lock_guard lock(g_reasons.lock);
+    g_reasons.lastOpenFailure = opened           ? std::string()
+                                : reason.empty() ? "it did not open"
+                                                 : reason;
     g_reasons.openFailure = std::move(reason);
+}
+
+std::string LastOpenFailure() {
+    std::lock_guard lock(g_reasons.lock);
+    return g_reasons.lastOpenFailure;
 }
 
 std::string TakeOpenFailureReason() {
@@ -69,9 +78,13 @@ static void show_notice(const std::string &text) {
     LogFlushIfPending();
 }
 
+void ShowZelvonLine(const std::string &line) {
+    show_notice(line);
+}
+
 // A telnet link's notice, from the receive thread as it parts what the server sent.
 static void show_link_notice(const std::string &line) {
-    show_notice(line);
+    ShowZelvonLine(line);
 }
 
 static void set_condition(uint32_t condition) {
@@ -140,7 +153,7 @@ RequestAnswer HandleOpenLink(Window, MsgParam) {
     name[sizeof g_profile.portName] = 0; // a stored name may lack its terminator
     std::string why;
     const bool opened = start_link(name, false, &why);
-    set_open_failure(opened ? std::string() : why);
+    set_open_failure(opened, opened ? std::string() : why);
     if (!opened) {
         PostMsg(g_app.engine, UM_OPENFAILED, UM_OPENLINK, 0);
         return AnswerNow(0);

@@ -22,6 +22,9 @@ std::string TakeOpenFailureReason();
 // of an older link is ignored; otherwise the dropped link is closed and, unless the preference
 // says no, the display is told and the first try is timed. Answers 0.
 RequestAnswer HandleLinkDropped(Window requester, MsgParam openCount);
+// Why the latest UM_OPENLINK failed, kept (not taken) until an open works: empty while the
+// link opened last opened.
+std::string LastOpenFailure();
 // Why the latest dropped link dropped (the read that ended its stream), in the user's terms.
 std::string DroppedLinkReason();
 // TID_LINK_REOPEN on the engine's window: one try, and the next one timed when it fails.
@@ -30,6 +33,10 @@ void OnLinkReopenTimer(Window engine);
 void CancelLinkReopen();
 // The title status of the link: "" while it is up.
 const char *LinkStatusText();
+
+// A line of Zelvon's own among the debugger's output, in the display and the log, on a line
+// of its own (a line the debugger left open is ended first); `line` ends with its line feed.
+void ShowZelvonLine(const std::string &line);
 
 // The engine's close at shutdown: ends the tries and the receive thread and closes the link,
 // waiting at most 5000 ms for the thread. The stop flag stays set.

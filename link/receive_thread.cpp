@@ -7,6 +7,7 @@
 #include "core/engine_messages.h"
 #include "core/link_state.h"
 #include "core/log_file.h"
+#include "core/raw_bytes.h"
 #include "core/string_queue.h"
 #include "core/text_trim.h"
 #include "link/shown_text.h"
@@ -229,6 +230,8 @@ void ReceiveThread(LinkHandle link, uint32_t linkNumber) {
         if (got < 0 || g_link.stopFlag)
             break;
         raw[size_t(got)] = 0;
+        // The hex view shows every byte as it came, whatever becomes of it below.
+        KeepRawBytes(raw.get(), size_t(got));
         // The read is routed as a whole, by the mode now, except what was shown already.
         const char *rest = raw.get() + early.shown;
         const size_t restLength = size_t(got) - early.shown;

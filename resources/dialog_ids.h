@@ -16,6 +16,8 @@ enum : uint32_t {
     ID_DISPLAY_SCROLLBAR = 303,  // beside the display, owned by it
     ID_DISPLAY_HSCROLLBAR = 304, // below the display while a line is wider, owned by it
     ID_ENTRY = 305,
+    ID_STATUS_LINE = 306, // between the display and the command line
+    ID_HEX_DISPLAY = 307, // the hex view, in the display's place while it is shown
 };
 
 // Logfile Settings.
@@ -143,6 +145,8 @@ enum : uint32_t {
     IDC_PREF_LONG_LINES = 499,
     IDC_PREF_RETURN_LABEL = 500,
     IDC_PREF_RETURN = 501,
+    IDC_PREF_STATUS_LINE_LABEL = 520,
+    IDC_PREF_STATUS_LINE = 521,
 };
 
 // SysRq: the key to send after a break.

@@ -1,12 +1,14 @@
-// Dialog 480 "Preferences": the settings kept beside the record, one labelled list each: what
-// a dropped link does, line times, escape sequences, the text's encoding, long lines, the
-// carriage return and the dump dialect with, under it, the hint that the prompt seen last
-// gives.
+// Dialog 480 "Preferences": the settings kept beside the record, one labelled list each: the
+// status line, what a dropped link does, line times, escape sequences, the text's encoding, long
+// lines, the carriage return and the dump dialect with, under it, the hint that the prompt seen
+// last gives.
 #include "resources/dialog_ids.h"
 #include "resources/dialog_table.h"
 #include "resources/help_ids.h"
 
 static constexpr ControlTemplate kControls[] = {
+    {IDC_PREF_STATUS_LINE_LABEL, ControlKind::Static, "Status line", 8, 200, 84, 8, 0},
+    {IDC_PREF_STATUS_LINE, ControlKind::ComboList, "", 96, 198, 180, 12, 0},
     {IDC_PREF_REOPEN_LABEL, ControlKind::Static, "When the link drops", 8, 182, 84, 8, 0},
     {IDC_PREF_REOPEN, ControlKind::ComboList, "", 96, 180, 180, 12, 0},
     {IDC_PREF_TIMES_LABEL, ControlKind::Static, "Received lines", 8, 164, 84, 8, 0},
@@ -27,5 +29,5 @@ static constexpr ControlTemplate kControls[] = {
     {IDC_HELP, ControlKind::HelpButton, "Help", 108, 6, 44, 14, 0},
 };
 
-const DialogTemplate DIALOG_PREFERENCES = {DLG_PREFERENCES,  "Preferences", 284, 200,
+const DialogTemplate DIALOG_PREFERENCES = {DLG_PREFERENCES,  "Preferences", 284, 218,
                                            HELP_PREFERENCES, kControls};

@@ -29,4 +29,12 @@ enum MenuId : uint32_t {
     CMD_DIRECT = 114,
     CMD_SEND_BREAK = 496,
     CMD_SYSRQ = 497,
+    CMD_PASTE = 517,
+    CMD_EXIT = 516,
+    MENU_VIEW = 510,
+    CMD_HEX_VIEW = 511,
+    CMD_ZOOM_IN = 512,
+    CMD_ZOOM_OUT = 513,
+    CMD_ZOOM_NORMAL = 514,
+    CMD_DARK_THEME = 515,
 };

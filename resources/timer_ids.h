@@ -34,3 +34,7 @@ constexpr uint32_t BUSY_LOOK_DELAY_MS = 120;
 // Client window: the shutdown watchdog.
 constexpr uint32_t TID_SHUTDOWN_WATCHDOG = 383;
 constexpr uint32_t SHUTDOWN_WATCHDOG_MS = 16000;
+// The client's: the hex view shows a row's bytes that arrived when the link has been quiet
+// this long, before the row's 16 bytes are all there.
+constexpr uint32_t TID_HEX_QUIET = 389;
+constexpr uint32_t HEX_QUIET_MS = 150;

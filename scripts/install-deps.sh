@@ -19,6 +19,8 @@ packages=(
     python3 xvfb xdotool openbox imagemagick x11-utils xterm fonts-dejavu-core xclip
     # the display draws a character its font lacks from a fallback font: CJK text from this one
     fonts-wqy-microhei
+    # the status line's text is read from the screen by OCR
+    tesseract-ocr tesseract-ocr-eng
     # the dialog text tests also try a condensed face, whose texts are wide for their size
     fonts-dejavu-extra
     # printing submits through libcups; the print tests run a private CUPS daemon, list its

@@ -53,6 +53,15 @@ static constexpr PreferenceChoice kReturnChoices[] = {
     {"drop", "Dropped"},
 };
 
+static constexpr PreferenceChoice kStatusLineChoices[] = {
+    {"on", "Shown under the output"},
+    {"off", "Not shown"},
+};
+static constexpr PreferenceChoice kThemeChoices[] = {
+    {"light", "Light: dark text on white"},
+    {"dark", "Dark: light text on black"},
+};
+
 static const Preference kPreferences[] = {
     {"dumpDialect", kDumpDialects, DIALECT_CLASSIC, &Preferences::dumpDialect},
     {"reopenLink", kReopenChoices, REOPEN_ON, &Preferences::reopenLink},
@@ -61,6 +70,8 @@ static const Preference kPreferences[] = {
     {"encoding", kEncodingChoices, ENCODING_UTF8, &Preferences::encoding},
     {"longLines", kLongLineChoices, LONG_LINES_WRAP, &Preferences::longLines},
     {"carriageReturn", kReturnChoices, CR_OVERWRITE, &Preferences::carriageReturn},
+    {"statusLine", kStatusLineChoices, STATUS_LINE_ON, &Preferences::statusLine},
+    {"theme", kThemeChoices, THEME_LIGHT, &Preferences::theme},
 };
 
 std::span<const Preference> PreferenceTable() {
@@ -153,7 +164,24 @@ bool ReadStoredPreferences(ProfileFile *file) {
     return true;
 }
 
-bool WriteStoredPreferences(ProfileFile *file, bool *locked) {
+size_t FitPreferencesToLimit() {
+    // The known lines alone are far below the limit, so dropping kept lines always ends.
+    const size_t own = FormatPreferences().size() - g_preferences.kept.size();
+    std::string &kept = g_preferences.kept;
+    size_t dropped = 0, from = 0;
+    while (own + kept.size() - from > PREFERENCES_VALUE_MAX && from < kept.size()) {
+        const size_t end = kept.find('\n', from);
+        from = end == std::string::npos ? kept.size() : end + 1;
+        ++dropped;
+    }
+    kept.erase(0, from);
+    return dropped;
+}
+
+bool WriteStoredPreferences(ProfileFile *file, bool *locked, size_t *dropped) {
+    const size_t gone = FitPreferencesToLimit();
+    if (dropped)
+        *dropped += gone;
     const std::string text = FormatPreferences();
     return file &&
            ProfileWrite(file, APP_NAME, KEY_NAME, text.data(), uint32_t(text.size()), locked);

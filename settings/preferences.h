@@ -41,6 +41,10 @@ enum LongLines : uint32_t { LONG_LINES_WRAP = 0, LONG_LINES_CUT };
 // A carriage return that no line feed follows: back to the start of the line, so that what
 // follows overwrites it as a terminal shows it, or dropped with the text joined.
 enum CarriageReturn : uint32_t { CR_OVERWRITE = 0, CR_DROP };
+// The status line under the display: the link, its line and state, logging and the modes.
+enum StatusLineShown : uint32_t { STATUS_LINE_ON = 0, STATUS_LINE_OFF };
+// The display's colours: dark text on a light background, or light text on a dark one.
+enum DisplayTheme : uint32_t { THEME_LIGHT = 0, THEME_DARK };
 
 // The live preferences. The user-interface thread writes them (the dialog), the engine reads
 // them while it serves requests; each is one word, read at its use.
@@ -54,6 +58,9 @@ struct Preferences {
     std::atomic<uint32_t> encoding{ENCODING_UTF8};
     std::atomic<uint32_t> longLines{LONG_LINES_WRAP};
     std::atomic<uint32_t> carriageReturn{CR_OVERWRITE};
+    // Read by the client as it lays out and paints its windows.
+    std::atomic<uint32_t> statusLine{STATUS_LINE_ON};
+    std::atomic<uint32_t> theme{THEME_LIGHT};
     // Stored lines this program does not know (a newer one wrote them), written back as they
     // were so that a save here does not lose them. Loaded before the windows exist; written
     // only by start-up and the profile tool.
@@ -97,10 +104,14 @@ void ParsePreferences(std::string_view text);
 std::string FormatPreferences();
 
 struct ProfileFile;
-// A stored value longer than this is not read.
+// A stored value longer than this is not read, and none longer is written.
 constexpr uint32_t PREFERENCES_VALUE_MAX = 65536;
+// Drops kept lines, the oldest (first stored) first, until FormatPreferences() is at most
+// PREFERENCES_VALUE_MAX bytes long; returns how many went.
+size_t FitPreferencesToLimit();
 // Reads the value under "Zelvon" / "Preferences" over the defaults; false when there is none
 // (or it is too long), and the defaults stay.
 bool ReadStoredPreferences(ProfileFile *file);
-// Writes FormatPreferences() under "Zelvon" / "Preferences".
-bool WriteStoredPreferences(ProfileFile *file, bool *locked = nullptr);
+// Writes FormatPreferences() under "Zelvon" / "Preferences", after FitPreferencesToLimit, so
+// that what is written is read back; the kept lines dropped to fit are counted in *dropped.
+bool WriteStoredPreferences(ProfileFile *file, bool *locked = nullptr, size_t *dropped = nullptr);

@@ -17,7 +17,7 @@ constexpr PreferenceControl kControls[] = {
     {"reopenLink", IDC_PREF_REOPEN},        {"timestamps", IDC_PREF_TIMES},
     {"escapeSequences", IDC_PREF_ESCAPES},  {"encoding", IDC_PREF_ENCODING},
     {"longLines", IDC_PREF_LONG_LINES},     {"carriageReturn", IDC_PREF_RETURN},
-    {"dumpDialect", IDC_PREF_DUMP_DIALECT},
+    {"dumpDialect", IDC_PREF_DUMP_DIALECT}, {"statusLine", IDC_PREF_STATUS_LINE},
 };
 
 // Prompts that debuggers print by default, and the dialect each belongs to.

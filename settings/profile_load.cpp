@@ -6,7 +6,23 @@
 #include "core/engine_messages.h"
 #include "platform/os/profile_store.h"
 #include "settings/preferences.h"
+#include "settings/recent_ports.h"
 #include "settings/user_profile.h"
+
+#include <utility>
+
+// Set by the program's entry before the engine starts, read once by it.
+static std::string g_profileDir;
+
+void SetProfileDirectory(std::string_view dir) {
+    g_profileDir = dir;
+}
+
+std::string ProfilePath() {
+    if (g_profileDir.empty())
+        return PROFILE_FILE_NAME;
+    return g_profileDir + (g_profileDir.back() == '/' ? "" : "/") + PROFILE_FILE_NAME;
+}
 
 // Opened at start-up and kept until shutdown, as the engine owns it.
 static ProfileHandle g_profileFile{nullptr, nullptr};
@@ -45,11 +61,13 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
     g_profile = defaults;
 
     ResetPreferences();
-    g_profileFile = ProfileOpen(PROFILE_FILE_NAME);
+    ForgetRecentPorts();
+    g_profileFile = ProfileOpen(ProfilePath());
     if (!g_profileFile)
         return;
     // The preferences have a value of their own, present or not whatever the record's is.
     ReadStoredPreferences(g_profileFile.get());
+    ReadRecentPorts(g_profileFile.get());
     if (!ReadStoredProfile(g_profileFile.get(), &g_profile))
         return;
     const WindowPlacement &stored = g_profile.windowPlacement;
@@ -58,13 +76,24 @@ void LoadProfileAtStartup(const WindowPlacement &proposed, int32_t screenWidth,
         g_profile.windowPlacement = defaults.windowPlacement;
 }
 
+// Kept lines of another program that the latest saves dropped to keep the preferences
+// within what is read back: the engine's alone.
+static size_t g_preferenceLinesDropped = 0;
+
+size_t TakePreferenceLinesDropped() {
+    return std::exchange(g_preferenceLinesDropped, 0);
+}
+
 RequestAnswer HandleSaveSettings(Window, MsgParam) {
     // A profile that never opened has nowhere to go; the user is not told, as on any failed
     // write, except for a lock that another program holds: that the user can do something
     // about, and the settings would otherwise be lost without a word.
     bool locked = false;
+    size_t dropped = 0;
     if (g_profileFile && WriteStoredProfile(g_profileFile.get(), g_profile, &locked))
-        WriteStoredPreferences(g_profileFile.get(), &locked);
+        WriteStoredPreferences(g_profileFile.get(), &locked, &dropped) &&
+            WriteRecentPorts(g_profileFile.get(), &locked);
+    g_preferenceLinesDropped += dropped;
     if (locked)
         PostMsg(g_app.engine, UM_SAVEFAILED);
     return AnswerNow(0);

@@ -6,9 +6,15 @@
 #include "settings/user_profile.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-// The profile file, in the current directory.
+// The profile file, in the current directory unless the command line named another.
 constexpr const char *PROFILE_FILE_NAME = "ZELVON.INI";
+// The directory whose ZELVON.INI start-up opens (before it runs); empty: the current one.
+void SetProfileDirectory(std::string_view dir);
+// The profile file start-up opens: ZELVON.INI in that directory.
+std::string ProfilePath();
 
 // Fills g_profile and the preferences with the defaults (placement `proposed`), opens
 // ZELVON.INI and keeps it open, takes the stored preferences, then the stored record over its
@@ -31,6 +37,9 @@ bool PlacementOnAScreen(const WindowPlacement &p, const ScreenArea *screens, siz
 // opened; a failed write is not reported, except that a lock another program holds raises
 // UM_SAVEFAILED). Answers 0.
 RequestAnswer HandleSaveSettings(Window requester, MsgParam);
+// How many kept lines of another program the saves since the last call dropped so that the
+// stored preferences stay within the size that is read back.
+size_t TakePreferenceLinesDropped();
 // Closes the profile kept open since start-up (shutdown, after the last save).
 void CloseProfile();
 // Whether the profile file opened at start-up.

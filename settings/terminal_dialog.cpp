@@ -7,8 +7,10 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "settings/ok_cancel_dialog.h"
+#include "settings/recent_ports.h"
 #include "settings/user_profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +62,13 @@ static void fill_port_list(Window dlg) {
             continue;
         ListAppend(dlg, IDC_TERM_PORT, devices[i]);
         items.push_back(devices[i]);
+    }
+    // Then the names opened of late, newest first, that the list does not hold yet.
+    for (const std::string &name : RecentPorts()) {
+        if (std::find(items.begin(), items.end(), name) != items.end())
+            continue;
+        ListAppend(dlg, IDC_TERM_PORT, name);
+        items.push_back(name);
     }
     ListSelect(dlg, IDC_TERM_PORT, selected);
     SetItemTextLimit(dlg, IDC_TERM_PORT, PORT_TEXT_LIMIT);

@@ -19,6 +19,8 @@ enum LinkKind : uint8_t { LINK_FILE = 0, LINK_SERIAL = 1, LINK_PIPE = 2 };
 // Returns 0 when the name does not exist, is in use by another process, or fails otherwise;
 // `why` then says why in a few words.
 LinkHandle LinkOpen(const char *name, LinkKind *kind, std::string *why = nullptr);
+// The serial device a COM name stands for (COM1: /dev/ttyS0); empty for any other name.
+std::string ComDevicePath(const char *name);
 // Ends the link; a read blocked in another thread returns -1 at once.
 void LinkClose(LinkHandle h);
 // Told during a read each time more bytes have arrived, with the count in the buffer so far,

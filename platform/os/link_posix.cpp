@@ -801,3 +801,8 @@ bool SerialSendBreak(LinkHandle h) {
     // Duration 0 is a quarter of a second on Linux.
     return ::tcsendbreak(e->fd, 0) == 0;
 }
+
+std::string ComDevicePath(const char *name) {
+    std::string path;
+    return comDevice(name, &path) ? path : std::string();
+}

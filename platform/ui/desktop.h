@@ -23,7 +23,11 @@ struct MessageBoxView {
 bool ActiveMessageBox(MessageBoxView *view); // false when none is up
 // How the texts of the message box now up fit it (dialog.h); false when none is up.
 bool InspectActiveMessageBox(struct DialogView *view);
-void CloseActiveMessageBox(); // as its Cancel button does
+void CloseActiveMessageBox();  // as its Cancel button does
+void AcceptActiveMessageBox(); // as its OK button does, where it has one
+
+// A question with OK (the default) and Cancel, modal to `owner`; true for OK.
+bool AskOkCancel(Window owner, std::string_view caption, std::string_view text);
 
 enum class Alarm { Note, Warning, Error };
 void SoundAlarm(Alarm a);
@@ -34,14 +38,20 @@ struct DesktopRecorder {
     std::function<void(Alarm)> alarm;
     std::function<void(uint32_t hz, uint32_t ms)> tone;
     std::function<void(std::string_view caption, std::string_view text, BoxIcon)> box;
+    std::function<bool(std::string_view caption, std::string_view text)> ask; // OK: true
 };
 void SetDesktopRecorder(DesktopRecorder r); // empty members restore the real behaviour
 
-// Plain text on the clipboard, read as characters in `encoding` (in UTF-8 a byte that is no
-// part of a character as its Latin-1 one); ClipboardText gives it back in `encoding` (a
-// character Latin-1 has not as '?').
-bool SetClipboardText(std::string_view text, UiEncoding encoding);
-std::string ClipboardText(UiEncoding encoding = UiEncoding::Latin1);
+// Plain text on the clipboard (Ctrl+Ins, Shift+Ins) or on the selection that marking sets and a
+// middle click pastes (X's PRIMARY; where the window system has none, setting it does nothing
+// and reading it gives the empty text). It is read as characters in `encoding` (in UTF-8 a byte
+// that is no part of a character as its Latin-1 one); ClipboardText gives it back in `encoding`
+// (a character Latin-1 has not as '?').
+enum class ClipboardKind { Clipboard, Selection };
+bool SetClipboardText(std::string_view text, UiEncoding encoding,
+                      ClipboardKind kind = ClipboardKind::Clipboard);
+std::string ClipboardText(UiEncoding encoding = UiEncoding::Latin1,
+                          ClipboardKind kind = ClipboardKind::Clipboard);
 
 // Help: an HTML file shown in a help window, opened at a panel's anchor ("panel-372"). The
 // window opens on the screen of the program's frame, wholly on it and sized to fit it, and

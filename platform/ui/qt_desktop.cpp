@@ -66,6 +66,12 @@ class HelpWindow : public QWidget {
         QObject::connect(backKey, &QShortcut::activated, browser, &QTextBrowser::backward);
         auto *forwardKey = new QShortcut(QKeySequence::Forward, this);
         QObject::connect(forwardKey, &QShortcut::activated, browser, &QTextBrowser::forward);
+        // Esc and Ctrl+W close it, as they close a help or browser window elsewhere.
+        for (const QKeySequence &k :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto *closeKey = new QShortcut(k, this);
+            QObject::connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+        }
     }
 
     QTextBrowser *browser;
@@ -222,6 +228,36 @@ void CloseActiveMessageBox() {
     });
 }
 
+void AcceptActiveMessageBox() {
+    RunOnUi([] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (QAbstractButton *ok = box ? box->button(QMessageBox::Ok) : nullptr)
+            ok->click();
+    });
+}
+
+bool AskOkCancel(Window owner, std::string_view caption, std::string_view text) {
+    if (auto rec = Recorder(); rec.ask)
+        return rec.ask(caption, text);
+    bool ok = false;
+    RunOnUi([&] {
+        QWidget *o = WidgetOf(owner);
+        const QString title = QString::fromLatin1(caption.data(), qsizetype(caption.size()));
+        QMessageBox box(QMessageBox::Question, title,
+                        QString::fromLatin1(text.data(), qsizetype(text.size())),
+                        QMessageBox::Ok | QMessageBox::Cancel, o ? o->window() : nullptr);
+        box.setDefaultButton(QMessageBox::Ok);
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+            grid->addItem(new QSpacerItem(CaptionWidthNeeded(&box, title), 0, QSizePolicy::Fixed,
+                                          QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+            KeepLinesWhole(&box, grid);
+        }
+        ok = box.exec() == QMessageBox::Ok;
+    });
+    return ok;
+}
+
 void SoundAlarm(Alarm a) {
     if (auto rec = Recorder(); rec.alarm) {
         rec.alarm(a);
@@ -239,23 +275,29 @@ void SoundTone(uint32_t frequencyHz, uint32_t durationMs) {
     RunOnUi([] { QApplication::beep(); });
 }
 
-bool SetClipboardText(std::string_view text, UiEncoding encoding) {
+static QClipboard::Mode ClipboardMode(ClipboardKind kind) {
+    return kind == ClipboardKind::Selection ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
+bool SetClipboardText(std::string_view text, UiEncoding encoding, ClipboardKind kind) {
     const QString s = TextToQt(text, encoding);
     bool ok = false;
     RunOnUi([&] {
-        if (QClipboard *c = QGuiApplication::clipboard()) {
-            c->setText(s);
-            ok = true;
-        }
+        QClipboard *c = QGuiApplication::clipboard();
+        if (!c || (kind == ClipboardKind::Selection && !c->supportsSelection()))
+            return;
+        c->setText(s, ClipboardMode(kind));
+        ok = true;
     });
     return ok;
 }
 
-std::string ClipboardText(UiEncoding encoding) {
+std::string ClipboardText(UiEncoding encoding, ClipboardKind kind) {
     QString s;
     RunOnUi([&] {
-        if (QClipboard *c = QGuiApplication::clipboard())
-            s = c->text();
+        QClipboard *c = QGuiApplication::clipboard();
+        if (c && (kind == ClipboardKind::Clipboard || c->supportsSelection()))
+            s = c->text(ClipboardMode(kind));
     });
     return QtToText(s, encoding);
 }

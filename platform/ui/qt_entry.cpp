@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 class EntryEdit : public QLineEdit {
@@ -40,6 +41,23 @@ class EntryEdit : public QLineEdit {
     }
     void keyPressEvent(QKeyEvent *e) override { route(e); }
     void keyReleaseEvent(QKeyEvent *e) override { route(e); }
+    // The middle button's paste goes through the procedures, which may ask before a text of
+    // several lines becomes commands; the line edit's own would paste it as one line.
+    void mousePressEvent(QMouseEvent *e) override {
+        if (e->button() != Qt::MiddleButton) {
+            QLineEdit::mousePressEvent(e);
+            return;
+        }
+        e->accept();
+        Deliver(handle, MSG_BUTTON3DOWN, FromInt(intptr_t(e->position().x())),
+                FromInt(intptr_t(height() - 1 - int(e->position().y()))));
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::MiddleButton)
+            e->accept();
+        else
+            QLineEdit::mouseReleaseEvent(e);
+    }
 
   private:
     void route(QKeyEvent *e) {
@@ -164,4 +182,12 @@ uint32_t EntryFieldFont(Window entry) {
                 match = m;
     });
     return match;
+}
+
+void InsertEntryFieldText(Window entry, std::string_view text) {
+    const QString s = TextToQt(text); // in the encoding the program's texts are read in
+    RunOnUi([&] {
+        if (auto *edit = qobject_cast<QLineEdit *>(WidgetOf(entry)))
+            edit->insert(s);
+    });
 }

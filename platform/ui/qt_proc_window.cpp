@@ -87,6 +87,8 @@ class ProcWidget : public QWidget {
             Deliver(handle, MSG_BUTTON1DOWN, x(e), y(e));
         else if (e->button() == Qt::RightButton)
             Deliver(handle, MSG_BUTTON2DOWN, x(e), y(e));
+        else if (e->button() == Qt::MiddleButton)
+            Deliver(handle, MSG_BUTTON3DOWN, x(e), y(e));
     }
     void key(QKeyEvent *e) {
         MsgParam mp1, mp2;

@@ -24,6 +24,9 @@ Window CreateScrollBar(Window parent, Window owner, uint32_t id, BarAxis axis = 
 // Sets the range, page and position; the owner is not told of it.
 void SetScrollBar(Window sb, const ScrollBarState &state);
 ScrollBarState QueryScrollBar(Window sb);
+// The bar's colours: a dark thumb on a light trough, or on the dark theme a light thumb on a
+// dark trough. A new bar has the light look.
+void SetScrollBarDark(Window sb, bool dark);
 // The width the window system gives a vertical scroll bar, the height of a horizontal one
 // (pixels).
 int32_t ScrollBarWidth();

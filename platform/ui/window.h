@@ -32,8 +32,9 @@ enum : Msg {
     MSG_QUIT = 15,       // ends the message loop of the target's thread; never reaches a procedure
     MSG_INITDIALOG = 16, // mp2: creation parameter of the dialog
     MSG_ERASEBACKGROUND = 17,
-    MSG_WHEEL = 18,     // mp1: signed wheel turn, 120 a notch, positive away from the user
-    MSG_INPUTSEEN = 19, // mp1: the token of PostOnNextInput (input_watch.h)
+    MSG_WHEEL = 18,       // mp1: signed wheel turn, 120 a notch, positive away from the user
+    MSG_INPUTSEEN = 19,   // mp1: the token of PostOnNextInput (input_watch.h)
+    MSG_BUTTON3DOWN = 20, // the middle button; mp1: x, mp2: y as for MSG_BUTTON1DOWN
     MSG_USER = 4096,
 };
 
@@ -224,3 +225,11 @@ int32_t EntryFieldTextHeight(Window entry);
 void SetEntryFieldFont(Window entry, uint32_t fontMatch);
 // The match of the font list the entry field's text is shown in; 0 when it is none of them.
 uint32_t EntryFieldFont(Window entry);
+// A one-line text child of `parent` in the system's font, for a status line, created hidden;
+// SetWindowText sets its text, GetWindowText reads it.
+Window CreateStatusText(Window parent, uint32_t id);
+// The height one line of it takes (pixels).
+int32_t StatusTextHeight(Window statusText);
+// Puts `text` into the entry field at its cursor, in place of a selected part, as typing
+// would; the text limit holds.
+void InsertEntryFieldText(Window entry, std::string_view text);

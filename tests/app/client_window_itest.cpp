@@ -40,6 +40,7 @@ struct ModalWatch {
     std::vector<MessageBoxView> boxes;
     std::function<void(Window)> dialogScript;
     std::vector<Window> dialogsSeen;
+    bool acceptBoxes = false; // OK instead of Cancel, where the box has it
 };
 ModalWatch g_watch;
 constexpr uint32_t kWatchTimer = 1;
@@ -50,7 +51,10 @@ MsgResult WATCHPROC(Window w, Msg msg, MsgParam mp1, MsgParam mp2) {
     MessageBoxView box;
     if (ActiveMessageBox(&box)) {
         g_watch.boxes.push_back(box);
-        CloseActiveMessageBox();
+        if (g_watch.acceptBoxes)
+            AcceptActiveMessageBox();
+        else
+            CloseActiveMessageBox();
         return 0;
     }
     if (Window dlg = ActiveDialog()) {
@@ -536,4 +540,54 @@ TEST_F(ClientWindow, SysRqOnATelnetLinkSendsTheBreakAndTheKey) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(peer.readSome(2, 10000), "\xff\xf3");
     EXPECT_TRUE(g_watch.boxes.empty());
+}
+
+// Paste into the command line: one line goes in at the cursor and is not sent; several lines
+// are shown in a question, and OK sends each as a command, one after the other, as if typed
+// and entered, while Cancel sends nothing.
+TEST_F(ClientWindow, PastingSeveralLinesAsksThenSendsEachAsACommand) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open());
+    Start(pty.slavePath());
+    ASSERT_TRUE(Settle());
+    const auto entry_text = [] {
+        char buf[400] = {};
+        GetWindowText(g_app.entry, buf, sizeof buf);
+        return std::string(buf);
+    };
+
+    SetWindowText(g_app.entry, "db %");
+    ASSERT_TRUE(SetClipboardText("1000", UiEncoding::Latin1));
+    PostMsg(g_app.client, MSG_COMMAND, CMD_PASTE, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([&] { return entry_text() == "db %1000"; })) << entry_text();
+    EXPECT_TRUE(g_watch.boxes.empty()) << "one line is not asked about";
+    EXPECT_EQ(pty.readSome(16, 200), "") << "nor sent";
+    SetWindowText(g_app.entry, "");
+
+    ASSERT_TRUE(SetClipboardText("r\r\ndb %1000\r\nhelp\r\n", UiEncoding::Latin1));
+    PostMsg(g_app.client, MSG_COMMAND, CMD_PASTE, CMDSRC_MENU);
+    ASSERT_TRUE(WaitFor([] { return !g_watch.boxes.empty(); }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(g_watch.boxes[0].text, "Send these 3 lines as 3 commands?\n\nr\ndb %1000\nhelp");
+    EXPECT_EQ(g_watch.boxes[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    EXPECT_EQ(pty.readSome(16, 300), "") << "Cancel sends nothing";
+    EXPECT_EQ(entry_text(), "");
+
+    g_watch.boxes.clear();
+    g_watch.acceptBoxes = true;
+    PostMsg(g_app.client, MSG_COMMAND, CMD_PASTE, CMDSRC_MENU);
+    const std::string want = "r\rdb %1000\rhelp\r";
+    std::string got;
+    WaitFor([&] {
+        got += pty.readSome(want.size() - got.size(), 10);
+        return got.size() >= want.size();
+    });
+    EXPECT_EQ(got, want);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(g_watch.boxes.size(), 1u);
+    EXPECT_EQ(entry_text(), "");
+    // Each went through the command history as a typed line does.
+    ASSERT_NE(g_app.history.tail, nullptr);
+    EXPECT_STREQ(g_app.history.tail->text, "help");
+    g_watch.acceptBoxes = false;
 }

@@ -54,9 +54,12 @@ TEST(MainMenu, ItemsInTheirSubmenusWithTheirTexts) {
         {380, 377, "Modem command mode (+++)"},
         {0, 377, ""},
         {382, 377, "~About..."},
+        {0, 377, ""},
+        {516, 377, "E~xit"},
         {376, 0, "~Edit"},
         {341, 376, "~Struct list... \tAlt-S"},
         {379, 376, "Cop~y \tCtrl-Ins"},
+        {517, 376, "~Paste\tShift-Ins"},
         {378, 376, "~Unmark \tAlt-U"},
         {470, 376, "~Review mode \tPgUp"},
         {387, 376, "~Erase all"},
@@ -64,6 +67,14 @@ TEST(MainMenu, ItemsInTheirSubmenusWithTheirTexts) {
         {0, 376, ""},
         {496, 376, "Send ~break\tAlt-B"},
         {497, 376, "SysRq...\tAlt-Q"},
+        {510, 0, "~View"},
+        {511, 510, "He~x view\tAlt-X"},
+        {0, 510, ""},
+        {512, 510, "Zoom ~in\tCtrl-+"},
+        {513, 510, "Zoom ~out\tCtrl--"},
+        {514, 510, "~Normal size\tCtrl-0"},
+        {0, 510, ""},
+        {515, 510, "~Dark theme"},
     };
     EXPECT_EQ(MenuItems(*t), expected);
 }
@@ -76,10 +87,20 @@ TEST(MainMenu, AcceleratorsReachTheirCommands) {
         bool virtualKey;
     };
     const Accel expected[] = {
-        {'P', KF_ALT, 325, false},       {'L', KF_ALT, 326, false}, {'H', KF_ALT, 327, false},
-        {'K', KF_ALT, 400, false},       {'I', KF_ALT, 105, false}, {'S', KF_ALT, 341, false},
-        {'U', KF_ALT, 378, false},       {'D', KF_ALT, 114, false}, {'Y', KF_ALT, 379, false},
-        {VK_INSERT, KF_CTRL, 379, true}, {'B', KF_ALT, 496, false}, {'Q', KF_ALT, 497, false},
+        {'P', KF_ALT, 325, false},
+        {'L', KF_ALT, 326, false},
+        {'H', KF_ALT, 327, false},
+        {'K', KF_ALT, 400, false},
+        {'I', KF_ALT, 105, false},
+        {'S', KF_ALT, 341, false},
+        {'U', KF_ALT, 378, false},
+        {'D', KF_ALT, 114, false},
+        {'Y', KF_ALT, 379, false},
+        {VK_INSERT, KF_CTRL, 379, true},
+        {'B', KF_ALT, 496, false},
+        {'Q', KF_ALT, 497, false},
+        {'C', KF_CTRL | KF_SHIFT, 379, false},
+        {'X', KF_ALT, 511, false},
     };
     ASSERT_EQ(t->accelerators.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

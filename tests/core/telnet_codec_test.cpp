@@ -211,12 +211,14 @@ TEST(TelnetCodec, TheLineGoesOnceTheServerAgreesAndItsAnswersAreSaidOnce) {
     EXPECT_EQ(out, "") << "nothing before the server agrees";
     Parted got = Feed(c, B({IAC, DO, OPT_COM_PORT}));
     EXPECT_TRUE(c.comPortAgreed());
+    EXPECT_FALSE(c.lineReported()) << "asked, not answered";
     EXPECT_EQ(Hex(got.replies), Hex(k115200_8N1)) << "the agreement answers with the settings";
     // The answers come cut anywhere, with data between them.
     got = Feed(c, "boot:" + kAnswers115200_8N1 + "ok", 3);
     EXPECT_EQ(got.data, "boot:ok");
     EXPECT_EQ(got.replies, "");
     EXPECT_EQ(got.notices, std::vector<std::string>{"115200 8N1 set by the server"});
+    EXPECT_TRUE(c.lineReported());
     // A server that reports again is not said again.
     got = Feed(c, kAnswers115200_8N1);
     EXPECT_TRUE(got.notices.empty());

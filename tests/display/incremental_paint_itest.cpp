@@ -445,8 +445,9 @@ class IncrementalPaint : public DisplayWindowTest {
         ASSERT_EQ(shown.width, full.width);
         ASSERT_EQ(shown.height, full.height);
         bool inked = false;
+        const uint32_t background = d_->fonts.textBundle.backColor & 0xFFFFFF;
         for (uint32_t p : full.rgb)
-            inked = inked || p != 0xFFFFFF;
+            inked = inked || p != background;
         EXPECT_TRUE(inked) << "the repaint draws text, so the comparison means something";
         for (int32_t y = 0; y < shown.height; ++y)
             for (int32_t x = 0; x < shown.width; ++x)
@@ -483,6 +484,42 @@ TEST_F(IncrementalPaint, ArrivalPatternsAndMarksMatchAWholeRepaint) {
         if (d_->marks.dragging)
             SendMsg(w_, MSG_BUTTON1UP, 5, FromInt(y_of(0)));
         EXPECT_GT(compares_, 0);
+    }
+}
+
+// The same in the dark theme and in a larger font (as zoom sets it): the mark and the
+// found line's colours and the rows' height change nothing of what is repainted where.
+TEST_F(IncrementalPaint, EveryLookMatchesAWholeRepaint) {
+    struct Look {
+        const char *name;
+        bool dark;
+        int32_t points;
+    };
+    const Look looks[] = {{"dark", true, 10}, {"zoomed", false, 16}};
+    for (const Look &look : looks) {
+        SCOPED_TRACE(look.name);
+        SendSetTheme(w_, look.dark);
+        ASSERT_TRUE(SendSetFontSize(w_, look.points));
+        h_ = RowHeight(d_->fonts);
+        const int32_t height = 20 * h_ + h_ / 2;
+        SetWindowRect(w_, 0, 0, 600, height);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return d_->view.clientRect.top == height; }, 30000));
+        for (const Case &c : kCases) {
+            SCOPED_TRACE(c.name);
+            compares_ = 0;
+            SendSetReview(w_, false);
+            SendUnmark(w_);
+            SendEraseAll(w_);
+            settle();
+            for (const Step &s : c.steps()) {
+                run(s);
+                if (HasFatalFailure())
+                    return;
+            }
+            if (d_->marks.dragging)
+                SendMsg(w_, MSG_BUTTON1UP, 5, FromInt(y_of(0)));
+            EXPECT_GT(compares_, 0);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 """More end-to-end helpers: waiting on what the simulator received, the exact title bar,
 the display's text rows found in a screenshot, the pointer and the X selections."""
 
+import collections
+import os
 import subprocess
 import time
 
@@ -112,24 +114,116 @@ def text_bands(rows, left=6, right=400, dark=110, longest_run=40):
     return bands
 
 
-def frame_line(rows, dark=110):
-    """The first pixel row that a dark line crosses over half the width: the entry field's
-    frame below the display (len(rows) if there is none)."""
-    for y, row in enumerate(rows):
+def frame_line(rows, dark=110, light=245):
+    """The first pixel row that a dark line crosses over half the width with the light inside
+    of the entry field just below it: the entry field's frame below the display (len(rows) if
+    there is none). The display's rows on the dark theme are dark too, but no light row
+    follows them."""
+    def crossed(row):
         run = best = 0
         for v in row:
             run = run + 1 if v < dark else 0
             best = max(best, run)
-        if best > len(row) // 2:
+        return best > len(row) // 2
+
+    def inside(row):
+        return sum(1 for v in row if v > light) > len(row) // 2
+    for y, row in enumerate(rows):
+        if crossed(row) and any(inside(r) for r in rows[y + 1:y + 4]):
             return y
     return len(rows)
 
 
+def _commonest(row):
+    return collections.Counter(row).most_common(1)[0][0]
+
+
+def display_bottom(rows, most=48):
+    """The pixel row where the display's part ends: just above the status line, a band of a
+    shade of its own between the entry field's frame and the display, so that the few rows of
+    the window's own shade below the display stay with it as they did before the status line;
+    the entry field's frame when there is no status line."""
+    limit = frame_line(rows)
+    if limit == 0 or limit == len(rows):
+        return limit
+    window = _commonest(rows[limit - 1])
+    y = limit
+    while y > 0 and limit - y < most and _commonest(rows[y - 1]) == window:
+        y -= 1
+    status = _commonest(rows[y - 1]) if y > 0 else window
+    top = y
+    while top > 0 and y - top < most and _commonest(rows[top - 1]) == status:
+        top -= 1
+    # A band that is not followed by the window's shade again is the display itself.
+    if top == 0 or y - top >= most or _commonest(rows[top - 1]) != window:
+        return limit
+    return top
+
+
 def display_pixels(s, geometry, label):
-    """The display's part of a fresh screenshot: the rows above the entry field's frame,
-    so that the entry field's blinking cursor does not count as a change."""
+    """The display's part of a fresh screenshot: the rows above the status line and the
+    entry field's frame, so that neither the entry field's blinking cursor nor the status
+    line counts as a change."""
     rows = gray_pixels(s, s.screenshot(label), geometry)
-    return rows[:frame_line(rows)]
+    return rows[:display_bottom(rows)]
+
+
+def status_line(s, app, label, scale=4):
+    """The status line's text, read from a fresh screenshot by OCR (tesseract): one line,
+    blanks between its parts as tesseract reads them."""
+    geometry = app.geometry()
+    shot = s.screenshot(label)
+    rows = gray_pixels(s, shot, geometry)
+    top = display_bottom(rows)
+    bottom = frame_line(rows)
+    # The status line's own band, down to where the window's shade begins again above the
+    # command line.
+    shade = _commonest(rows[top]) if top < bottom else None
+    end = top
+    while end < bottom and _commonest(rows[end]) == shade:
+        end += 1
+    bottom = end
+    if bottom - top < 8:
+        raise harness.HarnessError(f"no status line above the command line ({top}..{bottom})")
+    x, y, width, _ = geometry
+    crop = os.path.join(s.artifacts, f"{label}-status.png")
+    # Left of the scroll bar's column, enlarged: tesseract reads small screen fonts poorly.
+    harness._run(["convert", shot, "-crop", f"{width - 24}x{bottom - top}+{x}+{y + top}",
+                  "+repage", "-colorspace", "gray", "-resize", f"{scale * 100}%", crop],
+                 env=s.env(), timeout=60)
+    r = harness._run(["tesseract", crop, "-", "--psm", "7"], env=s.env(), timeout=60,
+                     check=False)
+    if r.returncode != 0:
+        raise harness.HarnessError(f"tesseract could not read {crop}: {r.stderr.strip()}")
+    return " ".join(r.stdout.split())
+
+
+# Characters OCR takes for one another in a screen font: compared alike.
+_OCR_ALIKE = str.maketrans({"O": "0", "o": "0", "Q": "0", "D": "0", "l": "1", "I": "1",
+                            "|": "1", "i": "1", "S": "5", "s": "5", "B": "8"})
+
+
+def ocr_alike(text):
+    return " ".join(text.split()).translate(_OCR_ALIKE)
+
+
+def reads(read, words):
+    """Whether an OCR reading holds every one of `words`, as far as OCR tells them apart."""
+    return all(ocr_alike(w) in ocr_alike(read) for w in words)
+
+
+def wait_status(s, app, words, what, timeout=15):
+    """Waits until the status line reads every one of `words`; returns the last reading."""
+    last = [""]
+
+    def done():
+        last[0] = status_line(s, app, "status")
+        return reads(last[0], words)
+    try:
+        harness.wait_until(what, done, timeout, 0.3)
+    except harness.HarnessError:
+        pass
+    return last[0]
 
 
 def text_area(rows, bar=40):
@@ -149,7 +243,7 @@ def display_rows(s, app, label, at_least):
         geometry = app.geometry()
         shot = s.screenshot(label)
         rows = gray_pixels(s, shot, geometry)
-        limit = frame_line(rows)
+        limit = display_bottom(rows)
         bands = [b for b in text_bands(rows[:limit])]
         found[0] = (geometry, bands, rows)
         return len(bands) >= at_least

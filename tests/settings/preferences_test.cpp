@@ -6,6 +6,7 @@
 #include "core/engine_messages.h"
 #include "platform/os/profile_store.h"
 #include "settings/preferences_dialog.h"
+#include "settings/profile_load.h"
 #include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ using namespace settingstest;
 
 // The stored lines of the preferences after the dump dialect, at their defaults.
 constexpr const char *kOthers = "reopenLink=on\ntimestamps=off\nescapeSequences=color\n"
-                                "encoding=utf-8\nlongLines=wrap\ncarriageReturn=overwrite\n";
+                                "encoding=utf-8\nlongLines=wrap\ncarriageReturn=overwrite\n"
+                                "statusLine=on\ntheme=light\n";
 
 class PreferencesStore : public ::testing::Test {
   protected:
@@ -163,6 +165,92 @@ TEST_F(PreferencesStore, AValueTooLongToBeOursIsNotRead) {
     ProfileHandle p = ProfileOpen("ZELVON.INI");
     EXPECT_FALSE(ReadStoredPreferences(p.get()));
     EXPECT_EQ(Dialect(), "classic");
+}
+
+// A value at the largest size read, of one known line and a newer program's lines, is taken;
+// the save adds the other known lines, so it must drop kept lines (the oldest) to stay within
+// the limit, and what it wrote is read back whole at the next start.
+TEST_F(PreferencesStore, AValueAtTheLimitIsReadBackAfterTheSave) {
+    ScratchDir dir;
+    CurrentDir cwd(dir.path());
+    std::string text = "dumpDialect=gdb\n";
+    std::vector<std::string> kept;
+    for (int i = 0; text.size() < PREFERENCES_VALUE_MAX - 40; ++i) {
+        kept.push_back("newer" + std::to_string(i) + "=" + std::string(20, 'a' + i % 26));
+        text += kept.back() + "\n";
+    }
+    kept.push_back("last=" + std::string(PREFERENCES_VALUE_MAX - text.size() - 6, 'z'));
+    text += kept.back() + "\n";
+    ASSERT_EQ(text.size(), PREFERENCES_VALUE_MAX);
+    {
+        ProfileHandle p = ProfileOpen("ZELVON.INI");
+        ASSERT_TRUE(
+            ProfileWrite(p.get(), "Zelvon", "Preferences", text.data(), uint32_t(text.size())));
+    }
+    LoadProfileAtStartup(Placement(10, 10, 600, 400), 1920, 1080);
+    ASSERT_EQ(Dialect(), "gdb") << "the value at the limit is taken";
+    g_preferences.reopenLink = REOPEN_OFF;
+    HandleSaveSettings(0, 0);
+    const size_t dropped = TakePreferenceLinesDropped();
+    CloseProfile();
+    uint32_t size = 0;
+    {
+        ProfileHandle p = ProfileOpen("ZELVON.INI");
+        ASSERT_TRUE(ProfileQuerySize(p.get(), "Zelvon", "Preferences", &size));
+    }
+    EXPECT_LE(size, PREFERENCES_VALUE_MAX) << "what is written is read back";
+    ASSERT_GE(dropped, 1u) << "the save counts what it dropped";
+    ASSERT_LT(dropped, kept.size());
+    EXPECT_GT(size + kept[dropped - 1].size() + 1, PREFERENCES_VALUE_MAX)
+        << "no more lines were dropped than needed";
+
+    ResetPreferences();
+    LoadProfileAtStartup(Placement(10, 10, 600, 400), 1920, 1080);
+    EXPECT_EQ(Dialect(), "gdb");
+    EXPECT_EQ(g_preferences.reopenLink.load(), REOPEN_OFF);
+    const std::string &back = g_preferences.kept;
+    for (size_t i = 0; i < dropped; ++i)
+        EXPECT_EQ(back.find(kept[i] + "\n"), std::string::npos) << "the oldest went first";
+    EXPECT_EQ(back.rfind(kept[dropped] + "\n", 0), 0u) << "the rest are kept in their order";
+    EXPECT_TRUE(back.ends_with(kept.back() + "\n")) << "the newest is kept";
+
+    // A second save drops nothing more and says nothing.
+    HandleSaveSettings(0, 0);
+    EXPECT_EQ(TakePreferenceLinesDropped(), 0u);
+    CloseProfile();
+    ProfileHandle p = ProfileOpen("ZELVON.INI");
+    uint32_t again = 0;
+    ASSERT_TRUE(ProfileQuerySize(p.get(), "Zelvon", "Preferences", &again));
+    EXPECT_EQ(again, size);
+}
+
+TEST(PreferencesLimit, OnlyKeptLinesAreDroppedAndOnlyWhenNeeded) {
+    struct Case {
+        std::string kept;
+        size_t dropped;
+        std::string left;
+    };
+    ResetPreferences();
+    const size_t own = FormatPreferences().size();
+    const size_t room = PREFERENCES_VALUE_MAX - own;
+    const std::string a(room / 2, 'a'), b(room / 2, 'b');
+    const Case cases[] = {
+        {"", 0, ""},
+        {"x=1\n", 0, "x=1\n"},
+        {std::string(room - 1, 'k') + "\n", 0, std::string(room - 1, 'k') + "\n"},
+        {std::string(room, 'k') + "\n", 1, ""},
+        {"x=" + a + "\ny=" + b + "\n", 1, "y=" + b + "\n"},
+        {"old=1\nx=" + a + "\ny=" + b + "\n", 2, "y=" + b + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kept.size());
+        ResetPreferences();
+        g_preferences.kept = c.kept;
+        EXPECT_EQ(FitPreferencesToLimit(), c.dropped);
+        EXPECT_EQ(g_preferences.kept, c.left);
+        EXPECT_LE(FormatPreferences().size(), PREFERENCES_VALUE_MAX);
+    }
+    ResetPreferences();
 }
 
 TEST(PreferencesHint, ThePromptOnlyNamesADebugger) {

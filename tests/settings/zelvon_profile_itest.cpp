@@ -75,8 +75,9 @@ TEST_F(ZelvonProfileTool, ShowOnAMissingProfileCreatesItWithTheDefaults) {
     std::vector<std::string> lines = Lines(r.out);
     // The record's fields, then the preferences stored beside it.
     const std::vector<std::string> preferences = {
-        "dumpDialect=classic", "reopenLink=on",  "timestamps=off",          "escapeSequences=color",
-        "encoding=utf-8",      "longLines=wrap", "carriageReturn=overwrite"};
+        "dumpDialect=classic",      "reopenLink=on",  "timestamps=off",
+        "escapeSequences=color",    "encoding=utf-8", "longLines=wrap",
+        "carriageReturn=overwrite", "statusLine=on",  "theme=light"};
     ASSERT_EQ(lines.size(), ProfileFields().size() + preferences.size());
     EXPECT_EQ(std::vector<std::string>(lines.end() - ptrdiff_t(preferences.size()), lines.end()),
               preferences);
@@ -170,8 +171,9 @@ TEST_F(ZelvonProfileTool, TheToolShowsWhatTheProgramSaved) {
     ASSERT_EQ(show.status, 0) << show.err;
     std::vector<std::string> lines = Lines(show.out);
     const std::vector<std::string> preferences = {
-        "dumpDialect=gdb", "reopenLink=off", "timestamps=on",           "escapeSequences=raw",
-        "encoding=utf-8",  "longLines=wrap", "carriageReturn=overwrite"};
+        "dumpDialect=gdb",          "reopenLink=off", "timestamps=on",
+        "escapeSequences=raw",      "encoding=utf-8", "longLines=wrap",
+        "carriageReturn=overwrite", "statusLine=on",  "theme=light"};
     ASSERT_EQ(lines.size(), ProfileFields().size() + preferences.size());
     EXPECT_EQ(std::vector<std::string>(lines.end() - ptrdiff_t(preferences.size()), lines.end()),
               preferences);

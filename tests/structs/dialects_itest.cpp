@@ -219,10 +219,10 @@ TEST_F(Dialects, ThePreferencesDialogChoosesTheDialectAndTheSaveKeepsIt) {
     SendMsg(g_app.client, MSG_SAVEAPPLICATION);
     ASSERT_TRUE(ProcessEventsUntil([] { return !g_app.busy; }, 20000));
     auto store = ProfileOpen("ZELVON.INI");
-    char stored[128] = {};
+    char stored[192] = {};
     const char *want = "dumpDialect=qemu-xp\nreopenLink=on\ntimestamps=off\n"
                        "escapeSequences=color\nencoding=utf-8\nlongLines=wrap\n"
-                       "carriageReturn=overwrite\n";
+                       "carriageReturn=overwrite\nstatusLine=on\ntheme=light\n";
     EXPECT_EQ(ProfileRead(store.get(), "Zelvon", "Preferences", stored, sizeof stored - 1),
               std::strlen(want));
     EXPECT_STREQ(stored, want);
