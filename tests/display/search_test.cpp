@@ -208,7 +208,7 @@ TEST(Search, TypedCharactersMatchTheCharactersShown) {
     for (const CharSearchCase &c : kCharSearchCases) {
         SCOPED_TRACE(c.name);
         testkit::UseTextChoices text({c.encoding});
-        DataPtr d = MakeDisplay(30);
+        DataPtr d = MakeDisplayWith(TextPrefs{c.encoding}, 30);
         for (const std::string &line : c.lines)
             Append(d.get(), line);
         Append(d.get(), "last\n");
@@ -230,7 +230,7 @@ TEST(Search, TypedCharactersMatchTheCharactersShown) {
 // search for a character into one for its bytes.
 TEST(Search, SearchAgainReadsAsTheSearchWasSet) {
     testkit::UseTextChoices text({ENCODING_UTF8});
-    DataPtr d = MakeDisplay(30);
+    DataPtr d = MakeDisplayWith(TextPrefs{ENCODING_UTF8}, 30);
     Append(d.get(), "caf\xe9 1\n");
     Append(d.get(), "caf\xe9 2\n");
     Append(d.get(), "last\n");

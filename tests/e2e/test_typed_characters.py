@@ -25,7 +25,7 @@ def start(c, s, **preferences):
     harness._run(["setxkbmap", "-layout", "de"], env=s.env())
     port = s.start_sim("pty")
     work = s.work_dir()
-    s.set_profile(work, portName=port, **preferences)
+    s.set_profile(work, text_defaults=True, portName=port, **preferences)
     app = s.start_app(work)
     app.wait_window()
     time.sleep(0.5)

@@ -124,12 +124,14 @@ class Printing : public ::testing::Test {
         SendSetReview(w, false); // the view on the newest line
         SendMsg(w, MSG_BUTTON1DOWN, 5, FromInt(h / 2));
         // The release ends where the last move was, so it changes nothing.
-        int32_t y = int32_t(count - 1) * h + h / 2;
+        int32_t y = h / 2;
         const uint32_t first = SlotMinus(d_->ring.newest, count - 1);
-        if (count <= d_->view.visibleRows)
+        // Up a row at a time, as lines that wrap take more rows than one a line.
+        for (uint32_t row = 1; row < d_->view.visibleRows && d_->marks.first != first; ++row) {
+            y = int32_t(row) * h + h / 2;
             SendMsg(w, MSG_MOUSEMOVE, 5, FromInt(y));
-        // Lines that wrap take more rows than one a line: the pointer goes above the window.
-        if (d_->marks.first != first) {
+        }
+        if (d_->marks.first != first) { // above the window, which scrolls the view back
             y = d_->view.clientRect.top + 5;
             for (uint32_t i = 0; i < 2 * kRingSlots && d_->marks.first != first; ++i)
                 SendMsg(w, MSG_MOUSEMOVE, 5, FromInt(y));
