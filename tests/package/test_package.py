@@ -276,8 +276,11 @@ class SystemInstall:
     def dpkg(self, *dpkg_args):
         # dpkg refuses at once while another dpkg or apt holds its lock: wait for it.
         deadline = time.monotonic() + 300
+        # dpkg runs ldconfig and the like, which lie in the sbin folders a root PATH may lack.
+        path = os.environ.get("PATH", "/usr/bin:/bin") + ":/usr/local/sbin:/usr/sbin:/sbin"
         while True:
-            r = run(["dpkg", *dpkg_args], check=False, timeout=300)
+            r = run(["dpkg", *dpkg_args], check=False, timeout=300,
+                    env=dict(os.environ, PATH=path))
             if r.returncode == 0:
                 return r
             if "lock" not in r.stderr or time.monotonic() > deadline:
