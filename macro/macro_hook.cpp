@@ -8,6 +8,7 @@
 #include "macro/macro_search.h"
 #include "platform/os/thread.h"
 #include "platform/rexx/rexx.h"
+#include "platform/ui/desktop.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -57,7 +58,13 @@ static MacroResult not_found(std::string reason) {
     return MACRO_NOT_FOUND;
 }
 
-// Every name the search tried, so a user sees at once a misspelt name or a missing extension.
+// The macros shipped with Zelvon, searched after the current directory and PATH.
+static std::string shipped_macros() {
+    return InstalledDataDir() + "/macros";
+}
+
+// Every name the search tried, and where, so a user sees at once a misspelt name, a missing
+// extension or a folder left off PATH.
 static std::string not_found_reason(const std::string &name) {
     if (name.empty())
         return "No macro name follows the \"*\"";
@@ -67,7 +74,8 @@ static std::string not_found_reason(const std::string &name) {
         tried += (i + 1 < n ? ", " : " or ") + name + kMacroExtensions[i];
     if (name.find('/') != std::string::npos)
         return "No readable macro file " + tried;
-    return "No readable macro file " + tried + " in the current directory or on PATH";
+    return "No readable macro file " + tried + " in the current directory, on PATH or in " +
+           shipped_macros();
 }
 
 std::string TakeMacroNotFoundReason() {
@@ -88,7 +96,7 @@ MacroResult RunMacroLine(const char *line) {
     std::string name = text.substr(0, blank);
     std::string argument = blank == std::string::npos ? "" : text.substr(blank);
 
-    std::string path = FindMacroFile(name, std::getenv("PATH"));
+    std::string path = FindMacroFile(name, std::getenv("PATH"), shipped_macros());
     if (path.empty())
         return not_found(not_found_reason(name));
     TakeMacroNotFoundReason();

@@ -27,7 +27,17 @@ static std::string find_with_extensions(const std::string &path) {
     return {};
 }
 
-std::string FindMacroFile(const std::string &name, const char *pathVariable) {
+// `name` in `dir`: an empty directory is the current one, and the root keeps its one "/".
+static std::string find_in(std::string dir, const std::string &name) {
+    if (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return find_with_extensions(dir.empty()  ? "./" + name
+                                : dir == "/" ? "/" + name
+                                             : dir + "/" + name);
+}
+
+std::string FindMacroFile(const std::string &name, const char *pathVariable,
+                          const std::string &shippedDir) {
     if (name.empty())
         return {};
     if (name.find('/') != std::string::npos)
@@ -35,21 +45,16 @@ std::string FindMacroFile(const std::string &name, const char *pathVariable) {
     std::string list = ".";
     if (pathVariable)
         list += std::string(":") + pathVariable;
-    size_t start = 0;
-    for (;;) {
+    for (size_t start = 0;;) {
         size_t end = list.find(':', start);
-        std::string dir = list.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
-        // An empty entry is the current directory, and the root keeps its one "/".
-        std::string candidate = dir.empty()  ? "./" + name
-                                : dir == "/" ? "/" + name
-                                             : dir + "/" + name;
-        std::string found = find_with_extensions(candidate);
+        std::string found =
+            find_in(list.substr(start, end == std::string::npos ? end : end - start), name);
         if (!found.empty())
             return found;
         if (end == std::string::npos)
-            return {};
+            break;
         start = end + 1;
     }
+    // Only a folder that is named: an empty one would be the current directory again.
+    return shippedDir.empty() ? std::string() : find_in(shippedDir, name);
 }

@@ -40,6 +40,9 @@ packages=(
     # the Unicode data files the table of character widths is generated from (and checked
     # against by a test)
     unicode-data
+    # the Debian package (scripts/package.sh) and its test: the package build, lintian, the
+    # desktop entry's and AppStream data's validators, and the manual pages' check
+    debhelper dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the link and end-to-end tests again as an unprivileged user. CI runs as root, for whom a
-# terminal's exclusive mode and file permissions mean nothing; a normal user meets both.
+# Runs the link, end-to-end and installed-package tests again as an unprivileged user. CI runs
+# as root, for whom a terminal's exclusive mode and file permissions mean nothing; a normal user
+# meets both.
 #
 #   test-unprivileged.sh [BUILD_DIR]   (as root; the user is "nobody" unless ZELVON_TEST_USER)
 set -euo pipefail
@@ -48,6 +49,18 @@ for t in "$root"/tests/e2e/test_*.py; do
     echo "test-unprivileged: $(basename "$t") as $user"
     as_user python3 "$t" --build "$build" || status=1
 done
+# The package that the package label built, as that user installs it: unpacked into a scratch
+# root, since only root may install it with dpkg. Its cmake --install case stays out: the
+# install writes its manifest into the build tree, which the user may not write.
+if compgen -G "$build/package/zelvon_*.deb" >/dev/null; then
+    echo "test-unprivileged: test_package.py as $user"
+    as_user python3 "$root/tests/package/test_package.py" --build "$build" \
+        --packages "$build/package" --cases contents,validators,manuals,installed_package ||
+        status=1
+else
+    echo "test-unprivileged: no package in $build/package (label package not run); its" \
+        "test as $user is left out"
+fi
 if [ "$status" -ne 0 ]; then
     echo "test-unprivileged: some tests failed as $user" >&2
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: all labels in ./build, the link and e2e tests again as
-# an unprivileged user, then the unit and integration labels again in an
+# Installs, builds and runs every test: all labels in ./build (the package label builds the
+# Debian package and uses it installed), the link, e2e and package tests again as an
+# unprivileged user, then the unit and integration labels again in an
 # AddressSanitizer/UndefinedBehaviorSanitizer build and in a ThreadSanitizer build.
 set -euo pipefail
 

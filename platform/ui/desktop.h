@@ -87,6 +87,9 @@ void HelpForward();     // as the Forward button does
 void HelpCloseWindow(); // as its close button does
 std::string EnvironmentValue(const char *name);
 bool FileExists(const std::string &path);
+// The installed data folder (the help file, macros/): the one beside the running program's
+// bin folder when it has one (an install moved to another prefix), else the folder the
+// build was configured to install to (share/zelvon under its prefix).
 std::string InstalledDataDir();
 // The source tree's resources folder when the running program lies in the build tree that
 // made it; empty for an installed (or copied) program.

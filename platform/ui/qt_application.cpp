@@ -40,6 +40,10 @@ bool PlatformInitialize(int, char **) {
     // The program reads no command-line arguments, so Qt is given none either.
     new QApplication(g_argc, g_argv);
     QApplication::setApplicationName(QStringLiteral("Zelvon"));
+#ifdef ZELVON_APP_ID
+    // The installed desktop entry's name: a desktop shows its icon and name for our windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVON_APP_ID));
+#endif
     return true;
 }
 

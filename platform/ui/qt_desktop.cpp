@@ -395,8 +395,25 @@ bool FileExists(const std::string &path) {
     return fi.exists() && fi.isFile();
 }
 
+// The folder the running program's file lies in, links resolved; empty when unknown.
+static QString program_dir() {
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+}
+
 std::string InstalledDataDir() {
-#ifdef ZELVON_DATA_DIR
+#if defined(ZELVON_DATA_DIR) && defined(ZELVON_DATA_DIR_FROM_BIN)
+    // A copy installed under another prefix than the one it was built for (cmake --install
+    // --prefix, a package unpacked into a scratch root) finds its data folder where the
+    // install laid it beside the program; the build tree has none there.
+    if (const QString dir = program_dir(); !dir.isEmpty() && BuildTreeDataDir().empty()) {
+        const QString beside =
+            QFileInfo(dir + QStringLiteral("/" ZELVON_DATA_DIR_FROM_BIN)).canonicalFilePath();
+        if (!beside.isEmpty() && QFileInfo(beside).isDir())
+            return beside.toStdString();
+    }
+    return ZELVON_DATA_DIR;
+#elif defined(ZELVON_DATA_DIR)
     return ZELVON_DATA_DIR;
 #else
     return "/usr/local/share/zelvon";
@@ -406,7 +423,7 @@ std::string InstalledDataDir() {
 std::string BuildTreeDataDir() {
 #if defined(ZELVON_BUILD_DIR) && defined(ZELVON_SOURCE_RESOURCES)
     const QString build = QFileInfo(QStringLiteral(ZELVON_BUILD_DIR)).canonicalFilePath();
-    const QString program = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QString program = program_dir();
     if (build.isEmpty() || !(program == build || program.startsWith(build + QLatin1Char('/'))))
         return "";
     return ZELVON_SOURCE_RESOURCES;

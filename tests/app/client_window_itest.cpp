@@ -333,7 +333,8 @@ TEST_F(ClientWindow, TheMacroAlertNamesWhatWasTried) {
     ASSERT_EQ(g_watch.boxes.size(), 1u);
     EXPECT_EQ(g_watch.boxes[0].text, "File not found.\nNo readable macro file nothere, "
                                      "nothere.CMD, nothere.cmd or nothere.rexx in the current "
-                                     "directory or on PATH");
+                                     "directory, on PATH or in " +
+                                         InstalledDataDir() + "/macros");
     EXPECT_EQ(g_watch.boxes[0].caption, "Zelvon");
 }
 

@@ -217,14 +217,22 @@ class Session:
     Everything started through a session is ended when the session is left, whatever happened.
     """
 
-    def __init__(self, build_dir, name, keep=False):
+    def __init__(self, build_dir, name, keep=False, bin_dir=None):
+        """`bin_dir`: run the programs installed there instead of the build's, as an installed
+        Zelvon runs: without the source tree's help file on DPATH."""
         self.build_dir = os.path.abspath(build_dir)
         self.name = name
         self.keep = keep
-        self.zelvon = os.path.join(self.build_dir, "zelvon")
-        self.sim_exe = os.path.join(self.build_dir, "tools", "zelvon-sim", "zelvon-sim")
-        self.profile_exe = os.path.join(self.build_dir, "tools", "zelvon-profile",
-                                        "zelvon-profile")
+        if bin_dir:
+            self.zelvon, self.sim_exe, self.profile_exe = (
+                os.path.join(bin_dir, p) for p in ("zelvon", "zelvon-sim", "zelvon-profile"))
+            self.dpath = None
+        else:
+            self.zelvon = os.path.join(self.build_dir, "zelvon")
+            self.sim_exe = os.path.join(self.build_dir, "tools", "zelvon-sim", "zelvon-sim")
+            self.profile_exe = os.path.join(self.build_dir, "tools", "zelvon-profile",
+                                            "zelvon-profile")
+            self.dpath = os.path.join(SOURCE_DIR, "resources")
         # A run as another user (scripts/test-unprivileged.sh) keeps them where it may write.
         artifacts_root = os.environ.get("ZELVON_E2E_ARTIFACTS") or os.path.join(
             self.build_dir, "e2e-artifacts")
@@ -270,7 +278,9 @@ class Session:
         env["DISPLAY"] = self.display
         env["QT_QPA_PLATFORM"] = "xcb"
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
-        env["DPATH"] = os.path.join(SOURCE_DIR, "resources")
+        env.pop("DPATH", None)
+        if self.dpath:
+            env["DPATH"] = self.dpath
         # No spooler at all: the program never reaches the system's print queues.
         env["CUPS_SERVER"] = os.path.join(self.runtime_dir, "no-print-server.sock")
         env["CUPS_SERVERROOT"] = self.runtime_dir

@@ -4,6 +4,7 @@
 #include "core/log_file.h"
 #include "macro/macro_hook.h"
 #include "macro_fixture.h"
+#include "platform/ui/desktop.h"
 
 #include <filesystem>
 
@@ -84,7 +85,8 @@ TEST_F(Launch, AMacroMissingEverywhereIsNotFoundAndSendsNothing) {
     std::filesystem::create_directory(dir + "/adir.CMD");
     setenv("PATH", "::/nonexistent-zelvon/:", 1);
     // The reason below "File not found." names what was tried, and where.
-    const std::string along = " in the current directory or on PATH";
+    const std::string along =
+        " in the current directory, on PATH or in " + InstalledDataDir() + "/macros";
     const std::pair<const char *, std::string> lines[] = {
         {"*nothere",
          "No readable macro file nothere, nothere.CMD, nothere.cmd or nothere.rexx" + along},
