@@ -98,7 +98,8 @@ class Engine : public ::testing::Test {
                                 std::lock_guard lock(g_lock);
                                 g_tones.push_back(hz);
                             },
-                            [](std::string_view, std::string_view, BoxIcon) {}});
+                            [](std::string_view, std::string_view, BoxIcon) {},
+                            {}});
         display_.answer = [](const Posted &) { return MsgResult(0); }; // searches find nothing
         wire_.emplace(AppWindows{.client = client_, .display = display_});
         thread_ = Thread(ENGINE_STACK_SIZE, EngineThread);

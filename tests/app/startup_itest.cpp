@@ -67,8 +67,10 @@ TEST(Program, ComesUpRoutesByTargetSavesAndClosesInOrder) {
     }
     std::vector<std::string> boxes;
     SetDesktopRecorder(
-        {[](Alarm) {}, [](uint32_t, uint32_t) {},
-         [&](std::string_view, std::string_view text, BoxIcon) { boxes.emplace_back(text); }});
+        {[](Alarm) {},
+         [](uint32_t, uint32_t) {},
+         [&](std::string_view, std::string_view text, BoxIcon) { boxes.emplace_back(text); },
+         {}});
 
     RegisterZelvonClasses();
     Window frame = CreateStdFrame(CLIENT_CLASS, ID_FRAME_RESOURCE, "Zelvon", nullptr);

@@ -146,6 +146,11 @@ def display_bottom(rows, most=48):
     limit = frame_line(rows)
     if limit == 0 or limit == len(rows):
         return limit
+    # At a scale factor of 2 the frame is two rows thick, and its first may not be found.
+    frame = _commonest(rows[limit])
+    for _ in range(2):
+        if limit > 1 and _commonest(rows[limit - 1]) == frame:
+            limit -= 1
     window = _commonest(rows[limit - 1])
     y = limit
     while y > 0 and limit - y < most and _commonest(rows[y - 1]) == window:
