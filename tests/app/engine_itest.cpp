@@ -18,6 +18,7 @@
 #include "settings/profile_load.h"
 #include "settings/user_profile.h"
 #include "tests/support/app_windows.h"
+#include "tests/support/child_program.h"
 #include "tests/support/recording_window.h"
 
 #include <atomic>
@@ -252,6 +253,7 @@ TEST_F(Engine, CloseSavesTheSettingsWhileTheLogIsStuckInAFifo) {
 TEST_F(Engine, ASaveBehindAHeldLockIsToldAndDoesNotHang) {
     TestChild holder;
     ASSERT_TRUE(holder.start({"sleep", "60"}));
+    ASSERT_TRUE(testkit::WaitForProgram(holder.pid(), "sleep"));
     // The lock file names its owner: process id, program name and host (empty: this one).
     std::ofstream(dir_ / "ZELVON.INI.lock") << holder.pid() << "\nsleep\n\n";
     g_profile.displayFontSize = 21;

@@ -4,6 +4,7 @@
 #include "platform/os/thread.h"
 #include "platform/testing/test_devices.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/child_program.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ TEST(ProfileLock, AStaleLockIsTakenOverAndALiveOneIsNotWaitedForLong) {
     ended.wait();
     TestChild alive;
     ASSERT_TRUE(alive.start({"sleep", "60"}));
+    ASSERT_TRUE(testkit::WaitForProgram(alive.pid(), "sleep"));
 
     enum class Lock { DeadOwner, Unreadable, UnreadableOld, LiveOwner, Directory };
     struct Case {
