@@ -12,8 +12,22 @@
 #include "settings/user_profile.h"
 
 #include <cstdio>
+#include <vector>
 
 static constexpr const char *kGap = "   ";
+
+std::string ShortName(const std::string &name) {
+    // Character starts, so that a UTF-8 name is never cut inside a character.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    if (starts.size() <= kShortNameMost)
+        return name;
+    const size_t tail = kShortNameMost - kShortNameHead - 3;
+    return name.substr(0, starts[kShortNameHead]) + "..." +
+           name.substr(starts[starts.size() - tail]);
+}
 
 std::string LineFrame(int32_t dataBits, int32_t parity, int32_t stopBits) {
     static constexpr char kParity[] = {'N', 'O', 'E', 'M', 'S'};
@@ -34,9 +48,9 @@ static const char *state_text(LinkShown s) {
 }
 
 std::string FormatStatusLine(const StatusFacts &f) {
-    std::string s = f.port.empty() ? std::string("(no port)") : f.port;
+    std::string s = f.port.empty() ? std::string("(no port)") : ShortName(f.port);
     if (!f.device.empty())
-        s += " (" + f.device + ")";
+        s += " (" + ShortName(f.device) + ")";
     if (f.line && !f.serverLine.empty())
         s += kGap + f.serverLine + " (the server's)";
     else if (f.line)
@@ -46,7 +60,7 @@ std::string FormatStatusLine(const StatusFacts &f) {
     if (f.state == LinkShown::CannotOpen && !f.reason.empty())
         s += ": " + f.reason;
     if (!f.logName.empty())
-        s += kGap + std::string("Logging ") + f.logName;
+        s += kGap + std::string("Logging ") + ShortName(f.logName);
     if (f.review)
         s += kGap + std::string("Review");
     if (f.direct)

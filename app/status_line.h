@@ -6,6 +6,7 @@
 
 #include "platform/ui/window.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,12 @@ struct StatusFacts {
     bool review = false, direct = false, hex = false;
     std::string dialect; // empty: the classic one
 };
+
+// A name of more than kShortNameMost characters (a socket's path in a deep folder) keeps its
+// first kShortNameHead and its end, with "..." between, so that the parts after it stay on the
+// line: "/tmp/zelvon-unpr...tus-ss1xb83z/sim.sock".
+constexpr size_t kShortNameMost = 40, kShortNameHead = 16;
+std::string ShortName(const std::string &name);
 
 // The line's frame as terminals write it: "8N1", "7E1", "8O1.5".
 std::string LineFrame(int32_t dataBits, int32_t parity, int32_t stopBits);

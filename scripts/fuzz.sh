@@ -5,6 +5,7 @@
 # did it is kept in build-fuzz/crashes/.
 #   FUZZ_SECONDS  time per target (default 20)
 #   FUZZ_RUNS     inputs per target at most (default 2000000)
+#   FUZZ_JOBS     targets run at once (default: the number of cores)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,18 +42,38 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
-status=0
-for t in "${targets[@]}"; do
-    corpus="$work/corpus/$t"
+# Each target is one process on one core: they run side by side, as many at once as there are
+# cores, each for its own full time.
+run_target() {
+    local t="$1" corpus="$work/corpus/$1" log="$work/$1.log"
     mkdir -p "$corpus"
     if [ -d "$root/tests/fuzz/corpus/$t" ]; then
         cp "$root/tests/fuzz/corpus/$t"/* "$corpus"/
     fi
-    log="$work/$t.log"
-    # The fuzzer's working directory is the scratch one: a target that changes directory
-    # then leaves nothing in the caller's.
-    if (cd "$work" && "$build/tests/fuzz/$t" -max_total_time="$seconds" -runs="$runs" \
+    # The fuzzer's working and temporary directories are its own: a target that changes
+    # directory or makes files leaves nothing in the caller's, nor meets another target's.
+    mkdir -p "$work/run/$t" "$work/tmp/$t"
+    if (cd "$work/run/$t" && TMPDIR="$work/tmp/$t" "$build/tests/fuzz/$t" -max_total_time="$seconds" -runs="$runs" \
         -timeout=30 -artifact_prefix="$work/artifacts/$t-" "$corpus" >"$log" 2>&1); then
+        echo 0 >"$work/$t.status"
+    else
+        echo 1 >"$work/$t.status"
+    fi
+}
+
+jobs="${FUZZ_JOBS:-$(nproc)}"
+for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n || true
+    done
+    run_target "$t" &
+done
+wait
+
+status=0
+for t in "${targets[@]}"; do
+    log="$work/$t.log"
+    if [ "$(cat "$work/$t.status" 2>/dev/null)" = 0 ]; then
         echo "fuzz.sh: $t: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 || true)"
     else
         status=1

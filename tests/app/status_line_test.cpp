@@ -13,6 +13,30 @@ TEST(StatusLine, TheFrameAsTerminalsWriteIt) {
     EXPECT_EQ(LineFrame(8, 9, 7), "8??");
 }
 
+TEST(StatusLine, ALongNameKeepsItsEnds) {
+    struct Case {
+        const char *name;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"0123456789012345678901234567890123456789", "0123456789012345678901234567890123456789"},
+        {"/tmp/zelvon-unprivileged.evTjjl/zelvon-e2e-status-ss1xb83z/sim.sock",
+         "/tmp/zelvon-unpr...tus-ss1xb83z/sim.sock"},
+        // Characters, not bytes: 41 of them, the cut between two, never inside one.
+        {"\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4"
+         "\u00e4\u00e4\u00fc"
+         "012345678901234567890123",
+         "\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4"
+         "\u00e4\u00e4..."
+         "345678901234567890123"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShortName(c.name), c.shown);
+    }
+}
+
 TEST(StatusLine, EachPartInItsPlace) {
     struct Case {
         StatusFacts facts;
@@ -48,6 +72,10 @@ TEST(StatusLine, EachPartInItsPlace) {
     closed.port = "tcp:lab:4000";
     closed.state = LinkShown::Closed;
     StatusFacts none{};
+    StatusFacts deep{};
+    deep.port = "/tmp/zelvon-unprivileged.evTjjl/zelvon-e2e-status-ss1xb83z/sim.sock";
+    deep.state = LinkShown::Open;
+    deep.logName = "/home/developer/projects/kernel/sessions/2027-01-03/ZELVON.LOG";
     const Case cases[] = {
         {com, "COM1 (/dev/ttyS0)   9600 8N1   open"},
         {usb, "/dev/ttyUSB0   115200 7E1   down, reopening   Logging ZELVON.LOG   Review"},
@@ -56,6 +84,8 @@ TEST(StatusLine, EachPartInItsPlace) {
         {console, "telnet:lab:3001   115200 8N1 (the server's)   open"},
         {closed, "tcp:lab:4000   closed"},
         {none, "(no port)   closed"},
+        {deep, "/tmp/zelvon-unpr...tus-ss1xb83z/sim.sock   open   Logging "
+               "/home/developer/...2027-01-03/ZELVON.LOG"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

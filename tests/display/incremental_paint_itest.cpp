@@ -773,20 +773,29 @@ TEST_F(CellPaint, CellsColoursAndWrappedRowsMatchAWholeRepaint) {
     }
 }
 
-// The colours are on the screen: a red word shows red pixels, a background its colour; the
-// ring keeps the text plain.
+// The colours are on the screen in either theme: a red word shows the theme's red, a
+// background its colour, the rest of the row the theme's own background; the ring keeps the
+// text plain.
 TEST_F(CellPaint, ColoursAreInTheirPixels) {
-    EXPECT_FALSE(shows_color(PaletteColor(Theme::Light, 1)));
-    run(coloured({{"state: ", TextAttr{}},
-                  {"FAILED", fg(1, ATTR_BOLD)},
-                  {" on ", TextAttr{}},
-                  {"          ", on(TextAttr{}, 0x30A030)},
-                  {"\n", TextAttr{}}}));
-    settle();
-    EXPECT_TRUE(shows_color(PaletteColor(Theme::Light, 1))) << "red is red";
-    EXPECT_TRUE(shows_color(0x30A030)) << "the background is filled";
-    EXPECT_STREQ(d_->ring.line(d_->ring.newest), "state: FAILED on           \n");
-    compare_screen();
+    for (const Theme theme : {Theme::Light, Theme::Dark}) {
+        SCOPED_TRACE(theme == Theme::Dark ? "dark" : "light");
+        SendSetTheme(w_, theme == Theme::Dark);
+        SendEraseAll(w_);
+        settle();
+        EXPECT_FALSE(shows_color(PaletteColor(theme, 1)));
+        run(coloured({{"state: ", TextAttr{}},
+                      {"FAILED", fg(1, ATTR_BOLD)},
+                      {" on ", TextAttr{}},
+                      {"          ", on(TextAttr{}, 0x30A030)},
+                      {"\n", TextAttr{}}}));
+        settle();
+        EXPECT_TRUE(shows_color(PaletteColor(theme, 1))) << "red is the theme's red";
+        EXPECT_TRUE(shows_color(0x30A030)) << "the background is filled";
+        EXPECT_TRUE(shows_color(DefaultBackground(theme)));
+        EXPECT_STREQ(d_->ring.line(d_->ring.newest), "state: FAILED on           \n");
+        compare_screen();
+    }
+    SendSetTheme(w_, false);
 }
 
 // A line of 300 characters takes as many rows as its cells need at the window's width, and

@@ -212,6 +212,14 @@ def ocr_alike(text):
     return " ".join(text.split()).translate(_OCR_ALIKE)
 
 
+def shown_name(name, most=40, head=16):
+    """The parts of a name the status line shows: all of it, or of a long one its first `head`
+    and last characters (what lies between them is "...", which OCR reads in many ways)."""
+    if len(name) <= most:
+        return [name]
+    return [name[:head], name[-(most - head - 3):]]
+
+
 def reads(read, words):
     """Whether an OCR reading holds every one of `words`, as far as OCR tells them apart."""
     return all(ocr_alike(w) in ocr_alike(read) for w in words)

@@ -41,8 +41,9 @@ def case_profile_port_and_rate(c, s):
     # The board's folder names a log file of its own, so its profile is seen to be the one used.
     s.set_profile(boards, portName="COM4", baudRate="9600", logFileName="board.log")
     app = start_with(s, ["--profile", boards, port, "19200"], elsewhere)
-    read = more.wait_status(s, app, [port, "19200 8N1", "open"], "the status line")
-    c.check(more.reads(read, [port, "19200 8N1", "open"]),
+    shown = [*more.shown_name(port), "19200 8N1", "open"]
+    read = more.wait_status(s, app, shown, "the status line")
+    c.check(more.reads(read, shown),
             f"the status line names the port, its rate and frame and that it is open ({read!r})")
     sent = more.send_line(s, app, "r", b"")
     c.equal(sent, b"r\r", "the port of the command line is the one open")

@@ -47,8 +47,9 @@ def selection_after(s, which, timeout=3):
 
 def case_status_open_logging_down(c, s):
     app, port = start(c, s, "socket")
-    read = more.wait_status(s, app, [port, "open"], "the status line to say open")
-    c.check(more.reads(read, [port, "open"]) and not more.reads(read, ["8N1"]),
+    shown = [*more.shown_name(port), "open"]
+    read = more.wait_status(s, app, shown, "the status line to say open")
+    c.check(more.reads(read, shown) and not more.reads(read, ["8N1"]),
             f"open: the socket's name and open, no line settings ({read!r})")
     app.key("alt+l")
     harness.wait_until("the Logfile Settings dialog",

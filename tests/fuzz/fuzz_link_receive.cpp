@@ -436,6 +436,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     text.overwrite = flags & 0x40;
     text.stamps = flags & 0x80;
     g_preferences.escapeSequences = text.escapes;
+    // The ring's model takes a byte a backspace: a character is a byte in Latin-1. A UTF-8
+    // backspace, and characters cut across reads, have targets of their own.
+    g_preferences.encoding = ENCODING_LATIN1;
     g_preferences.carriageReturn = text.overwrite ? CR_OVERWRITE : CR_DROP;
     g_preferences.timestamps = text.stamps ? TIMES_ON : TIMES_OFF;
     ClearShownLine(); // a display of its own: no line of the input before goes on
