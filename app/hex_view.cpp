@@ -29,9 +29,20 @@ HexView g_hex;
 constexpr uint64_t kFillBytes = uint64_t(kRingSlots - 1) * HEX_ROW_BYTES;
 constexpr size_t kChunk = 64 * 1024;
 
+// Each row its own piece: the ring starts a line only where a piece after a line feed does
+// (as the receive thread cuts what it reads), and shows a line up to its first line feed.
 void append(const std::string &rows) {
-    if (!rows.empty())
-        SendAppendText(g_hex.display, CopyText(rows));
+    if (rows.empty())
+        return;
+    auto batch = std::make_unique<AppendBatch>();
+    for (size_t start = 0; start < rows.size();) {
+        const size_t lf = rows.find('\n', start);
+        const size_t end = lf == std::string::npos ? rows.size() : lf + 1;
+        batch->add(std::string_view(rows).substr(start, end - start));
+        start = end;
+    }
+    batch->endRead();
+    SendOwned(g_hex.display, UM_APPENDBATCH, std::move(batch));
 }
 
 // Rows for what the ring holds from g_hex.next on: whole stretches, and with `whole` the

@@ -45,9 +45,32 @@ for exe in "$build"/tests/link_tests "$build"/tests/link_itests; do
     echo "test-unprivileged: $(basename "$exe") as $user"
     as_user "$exe" --gtest_brief=1 || status=1
 done
+# Each end-to-end test has an X server, a program and a simulator of its own: a few run side
+# by side (ZELVON_E2E_JOBS, 3 unless set), each printed whole once it ends.
+e2e_jobs="${ZELVON_E2E_JOBS:-3}"
+logs="$(mktemp -d)"
+trap 'rm -rf "$scratch" "$logs"' EXIT
+run_e2e() {
+    local t="$1" name
+    name="$(basename "$t" .py)"
+    if as_user python3 "$t" --build "$build" >"$logs/$name.log" 2>&1; then
+        echo 0 >"$logs/$name.status"
+    else
+        echo 1 >"$logs/$name.status"
+    fi
+}
 for t in "$root"/tests/e2e/test_*.py; do
-    echo "test-unprivileged: $(basename "$t") as $user"
-    as_user python3 "$t" --build "$build" || status=1
+    while [ "$(jobs -rp | wc -l)" -ge "$e2e_jobs" ]; do
+        wait -n || true
+    done
+    run_e2e "$t" &
+done
+wait
+for t in "$root"/tests/e2e/test_*.py; do
+    name="$(basename "$t" .py)"
+    echo "test-unprivileged: $name.py as $user"
+    cat "$logs/$name.log"
+    [ "$(cat "$logs/$name.status" 2>/dev/null)" = 0 ] || status=1
 done
 # The package that the package label built, as that user installs it: unpacked into a scratch
 # root, since only root may install it with dpkg. Its cmake --install case stays out: the

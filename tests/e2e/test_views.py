@@ -102,6 +102,17 @@ def case_hex_hello(c, s):
         c.equal(scrollback.clipboard_after_copy(s),
                 b"00000007" + b" " * 23 + b"23  23" + b" " * 23 + b"|       ##       |\r\n",
                 "the prompt that followed, at offset 7 and its own columns")
+        # What one read brings over several rows is shown on all of them.
+        line.write(b"0123456789abcdefghijklmnopqrstuvwxyzABCD\r\n")
+        time.sleep(paint.QUIET_S)
+        geometry, bands, _ = more.display_rows(s, app, "hex-rows-3", 6)
+        centre = (bands[-1][0] + bands[-1][1]) // 2
+        scrollback.set_clipboard(s, scrollback.CLIP_SENTINEL)
+        scrollback.drag(s, app, geometry, centre, centre)
+        app.key("ctrl+Insert")
+        last = scrollback.clipboard_after_copy(s)
+        c.check(len(bands) >= 6 and last.startswith(b"00000030  44 0d 0a ") and b"|D.." in last,
+                f"a read of 42 bytes fills four rows, the last at offset 0x30 ({last!r})")
         app.key("Prior")
         want = more.title_status(review=True)
         c.equal(more.wait_title(s, app, want, "review mode"), want,
