@@ -29,7 +29,7 @@ struct Accumulator {
 
 // Runs without a NUL or a carriage return are copied whole; the next of each is looked for
 // only once the copy has passed the last one found.
-size_t StripNulCr(const char *in, size_t n, char *out) {
+size_t StripNulCr(const char *in, size_t n, char *out, std::vector<uint32_t> *returns) {
     const char *p = in, *end = in + n;
     auto next = [&](char c) {
         const void *at = std::memchr(p, c, size_t(end - p));
@@ -44,9 +44,17 @@ size_t StripNulCr(const char *in, size_t n, char *out) {
         if (stop == end)
             break;
         p = stop + 1;
-        if (stop == cr)
+        if (stop == cr) {
+            // A run of returns and NULs goes at once; it is one return that no line feed
+            // follows, or a line end.
+            while (p < end && (*p == '\r' || *p == '\0'))
+                ++p;
+            if (returns && (p == end || *p != '\n') &&
+                (returns->empty() || returns->back() != kept))
+                returns->push_back(uint32_t(kept));
             cr = next('\r');
-        if (stop == nul)
+        }
+        if (nul < p)
             nul = next('\0');
     }
     out[kept] = 0;

@@ -15,38 +15,6 @@ ShownText::ShownText() {
 
 namespace {
 
-// StripNulCr, noting in `returns` where (in `out`) each carriage return stood that no line feed
-// follows: a run of them, NULs between, once. One at the end is noted at the end, for the next
-// chunk to decide.
-size_t strip_noting_returns(const char *in, size_t n, char *out, std::vector<uint32_t> &returns) {
-    const char *p = in, *end = in + n;
-    auto next = [&](char c) {
-        const void *at = std::memchr(p, c, size_t(end - p));
-        return at ? static_cast<const char *>(at) : end;
-    };
-    const char *cr = next('\r'), *nul = next('\0');
-    size_t kept = 0;
-    for (;;) {
-        const char *stop = cr < nul ? cr : nul;
-        std::memcpy(out + kept, p, size_t(stop - p));
-        kept += size_t(stop - p);
-        if (stop == end)
-            break;
-        p = stop + 1;
-        if (stop == cr) {
-            while (p < end && (*p == '\r' || *p == '\0'))
-                ++p;
-            if ((p == end || *p != '\n') && (returns.empty() || returns.back() != kept))
-                returns.push_back(uint32_t(kept));
-            cr = next('\r');
-        }
-        if (nul < p)
-            nul = next('\0');
-    }
-    out[kept] = 0;
-    return kept;
-}
-
 // Filters n bytes in place, in pieces cut where the returns stand: the filter goes on from
 // piece to piece as from read to read, and each return's place in what it keeps goes to
 // `returnsShown`. Colour changes are made offsets into the whole.
@@ -187,8 +155,7 @@ ShownChunk ShapeShownText(ShownText &s, const char *raw, size_t n) {
     s.returns.clear();
     s.returnsShown.clear();
     s.changes.clear();
-    size_t kept =
-        overwrite ? strip_noting_returns(raw, n, text, s.returns) : StripNulCr(raw, n, text);
+    size_t kept = StripNulCr(raw, n, text, overwrite ? &s.returns : nullptr);
 
     ShownChunk out;
     out.startAttr = s.escapes.attr;
