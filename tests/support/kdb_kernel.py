@@ -226,13 +226,7 @@ class KdbTarget:
             raise KdbKernelError(f"QEMU ended with {self.proc.returncode}; see {self.log_path}")
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        qemu_console.end_process(self.proc)
         if self._log:
             self._log.close()
             self._log = None

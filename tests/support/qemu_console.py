@@ -46,6 +46,17 @@ exec setsid cttyhack sh
 """ % PROMPT
 
 
+
+def end_process(proc):
+    """Ends a QEMU that still runs: asked first, killed after 10 s."""
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
 class QemuConsoleError(Exception):
     """The console could not be set up or did not come up."""
 
@@ -297,13 +308,7 @@ class QemuConsole:
             raise QemuConsoleError(f"QEMU ended with {self.proc.returncode}; see {self.log_path}")
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
         if getattr(self, "_log", None):
             self._log.close()
             self._log = None
